@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+
+namespace lumiwand {
+
+// The object the interface description talks to: it receives the outlets, then awakeFromNib,
+// then the four user actions, one at a time on the run-loop thread.
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual void setOutlets(const Outlets& outlets) = 0;
+  virtual void awakeFromNib() = 0;
+  virtual void check() = 0;            // the power control
+  virtual void debug() = 0;            // the debug button
+  virtual void report() = 0;           // the report button
+  virtual void checkForUpdates() = 0;  // the menu command
+};
+
+// What the command line asked for, beyond what the desktop back-end consumes itself.
+struct LaunchOptions {
+  bool verbose = false;
+  std::string replayFile;  // empty: the machine's own sensor
+  std::string recordFile;  // empty: no recording
+  std::string soundsDir;   // empty: the sound bank installed beside the binary
+  std::string versionUrl;  // the version service's base address, ending in "current="
+};
+
+// Builds the controller once the desktop exists. An empty controller with a message refuses
+// the start: the message is printed and the process exits non-zero.
+struct ControllerOrError {
+  std::unique_ptr<ApplicationDelegate> controller;
+  std::string error;
+};
+using ControllerFactory = std::function<ControllerOrError(Desktop&, const LaunchOptions&)>;
+
+}  // namespace lumiwand

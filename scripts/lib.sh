@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Shared helpers of scripts/run and scripts/test. Sourced, not run.
+
+# What building and running need.
+LUMIWAND_BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libsdl2-mixer-dev libjack-jackd2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xdg-utils
+)
+# What the tests add: the real parts they run against, and the sanitizer and fuzzing runtime.
+LUMIWAND_TEST_PACKAGES=(
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-utils imagemagick
+  pulseaudio pulseaudio-utils sox
+  umockdev dbus python3 python3-dbusmock
+  desktop-file-utils appstream dpkg-dev file valgrind
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the named Debian packages that are not installed yet.
+ensure_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds one preset; extra arguments name targets.
+build_preset() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null
+  if [ "$#" -gt 0 ]; then
+    cmake --build --preset "$preset" --target "$@"
+  else
+    cmake --build --preset "$preset"
+  fi
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace lumiwand::testing {
+
+class FakeTextField : public TextField {
+ public:
+  explicit FakeTextField(std::string initial = "unset") : text_(std::move(initial)) {}
+  void setStringValue(const std::string& text) override { text_ = text; }
+  std::string stringValue() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+class FakeButton : public Button {
+ public:
+  explicit FakeButton(std::string title = "Report") : title_(std::move(title)) {}
+  void setTitle(const std::string& title) override { title_ = title; }
+  std::string title() const override { return title_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  bool isEnabled() const override { return enabled_; }
+
+ private:
+  std::string title_;
+  bool enabled_ = true;
+};
+
+class FakeToggle : public Toggle {
+ public:
+  void setOn(bool on) override { on_ = on; }
+  bool isOn() const override { return on_; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  bool isEnabled() const override { return enabled_; }
+
+ private:
+  bool on_ = false;
+  bool enabled_ = true;
+};
+
+class FakePanel : public Panel {
+ public:
+  bool isVisible() const override { return visible_; }
+  void orderFront() override { visible_ = true; }
+  void orderOut() override { visible_ = false; }
+
+ private:
+  bool visible_ = false;
+};
+
+// A desktop that records what the logic asks of it, in order, and lets a test drive time by
+// hand. Every effect lands in journal() as one line ("play on0", "timer+ 100ms", "log Specs: 4,
+// x", ...), so a test can assert the exact order of a sequence of effects.
+class FakeDesktop : public Desktop {
+ public:
+  FakeDesktop();
+  ~FakeDesktop() override;
+
+  // --- Desktop ---
+  void playSound(const std::string& name) override;
+  void stopSound(const std::string& name) override;
+  bool isSoundPlaying(const std::string& name) override;
+  std::unique_ptr<Timer> scheduleRepeatingTimer(std::chrono::milliseconds interval,
+                                                std::function<void()> action) override;
+  int runAlert(const AlertRequest& alert) override;
+  void beep() override;
+  bool openUrl(const std::string& url) override;
+  bool isValidUrl(const std::string& url) const override;
+  std::string bundleIdentifier() const override { return bundleIdentifier_; }
+  std::string bundleVersion() const override { return bundleVersion_; }
+  std::optional<PlistValue> downloadPropertyList(const std::string& url) override;
+  void log(const std::string& line) override;
+  void logEvent(const std::string& line) override;
+  std::string modelName() const override { return modelName_; }
+
+  // --- set-up ---
+  std::string modelName_ = "MacBookPro5,4";
+  std::string bundleIdentifier_ = "example.lumiwand.Lumiwand";
+  std::string bundleVersion_ = "1.0";
+  std::set<std::string> missingSounds;          // names without a sound file
+  std::deque<int> alertAnswers;                 // answers runAlert gives, in order (default 1)
+  bool openUrlSucceeds = true;
+  // Answer of downloadPropertyList; the default answers "no list". Set to route to a real
+  // download (e.g. a loopback server test).
+  std::function<std::optional<PlistValue>(const std::string&)> plistSource;
+
+  // --- driving time ---
+  // Fires every live timer of this interval once, in scheduling order.
+  void fireTimers(std::chrono::milliseconds interval);
+  // A sound that was playing reaches its end.
+  void finishSound(const std::string& name);
+
+  // --- inspection ---
+  const std::vector<std::string>& journal() const { return journal_; }
+  void clearJournal() { journal_.clear(); }
+  std::vector<std::string> journalMatching(const std::string& prefix) const;
+  std::vector<std::string> logLines() const;
+  std::vector<std::string> played() const;
+  std::vector<AlertRequest> alerts;
+  std::vector<std::string> openedUrls;
+  std::vector<std::string> downloadedUrls;
+  int liveTimerCount(std::chrono::milliseconds interval) const;
+  int liveTimerCount() const;
+
+  // Outlets backed by fake controls.
+  Outlets outlets();
+  FakeTextField f1, f1b, f2, f2b, f3, f3b, debugBox;
+  FakeButton reportButton;
+  FakePanel debugPane;
+  FakeToggle powerSwitch;
+
+ private:
+  struct TimerSlot;
+  class FakeTimer;
+  std::vector<std::shared_ptr<TimerSlot>> timers_;
+  std::set<std::string> playing_;
+  std::vector<std::string> journal_;
+};
+
+}  // namespace lumiwand::testing
