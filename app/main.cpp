@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "app/Lumiwand.h"
+#include "platform/qt/QtApplication.h"
+
+int main(int argc, char** argv) {
+  return lumiwand::qt::runApplication(argc, argv, lumiwand::makeLumiwand);
+}

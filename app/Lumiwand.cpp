@@ -1,0 +1,272 @@
+#include "app/Lumiwand.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "diagnostics/ReportAddress.h"
+#include "diagnostics/StatusText.h"
+#include "motion/MachineClass.h"
+#include "update/UpdateCheck.h"
+
+namespace lumiwand {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kMotionInterval{100};
+constexpr milliseconds kHumInterval{10};
+
+constexpr const char* kStartSound = "start0";
+constexpr const char* kHumSound = "idle0";
+
+// How many sounds of each kind the bank holds.
+constexpr std::int32_t kStrikeSounds = 3;
+constexpr std::int32_t kIdleSounds = 2;
+constexpr std::int32_t kHitSounds = 5;
+constexpr std::int32_t kOffSounds = 1;
+constexpr std::int32_t kOnSounds = 1;
+constexpr std::int32_t kStartSounds = 1;
+constexpr std::int32_t kSwingSounds = 8;
+
+constexpr std::int32_t kGoodReading = 1;
+constexpr int kDark = 0;
+
+// One per process, like the sensor it guards: only the very first tick reports the sensor's
+// verdict, however often the blade is switched off and on.
+bool firstRun = true;
+
+void setText(TextField* field, const std::string& text) {
+  if (field != nullptr) field->setStringValue(text);
+}
+
+}  // namespace
+
+Lumiwand::Lumiwand(Desktop& desktop, BladeHardware hardware, LumiwandConfig config)
+    : desktop_(desktop), hardware_(std::move(hardware)), config_(std::move(config)) {}
+
+Lumiwand::~Lumiwand() = default;
+
+void Lumiwand::resetProcessStateForTesting() { firstRun = true; }
+
+void Lumiwand::init() {
+  ::srandom(static_cast<unsigned>(hardware_.now()));
+  going = true;
+  error = false;
+  reportEnabled = true;
+  sStrike = kStrikeSounds;
+  sIdle = kIdleSounds;
+  sHit = kHitSounds;
+  sOff = kOffSounds;
+  sOn = kOnSounds;
+  sStart = kStartSounds;
+  sSwing = kSwingSounds;
+  tiltD2 = tilt2 = rollD2 = roll2 = 0;
+  startTimers();
+
+  macTypeCName = desktop_.modelName();
+  const MachineSpec spec = classifyMachine(macTypeCName);
+  macType = spec.macType;
+  structSize = spec.structSize;
+  desktop_.log(specsLogLine(macType, macTypeCName));
+
+  play(kStartSound);
+  setLight(kDark, kQuietFadeMs);
+}
+
+void Lumiwand::setOutlets(const Outlets& outlets) {
+  f1 = outlets.f1;
+  f1b = outlets.f1b;
+  f2 = outlets.f2;
+  f2b = outlets.f2b;
+  f3 = outlets.f3;
+  f3b = outlets.f3b;
+  presButan = outlets.powerSwitch;
+  reportButton = outlets.reportButton;
+  debugBox = outlets.debugBox;
+  debugPane = outlets.debugPane;
+  showPowerState();
+}
+
+void Lumiwand::awakeFromNib() {
+  for (TextField* field : {f1, f2, f3, f1b, f2b, f3b}) setText(field, "");
+}
+
+void Lumiwand::check() {
+  if (error) {
+    showPowerState();
+    return;
+  }
+  if (!going) {
+    playNumbered("on", sOn);
+    going = true;
+    startTimers();
+  } else {
+    if (desktop_.isSoundPlaying(kStartSound)) stop(kStartSound);
+    stop(kHumSound);
+    playNumbered("off", sOff);
+    stopTimer(idleTimer);
+    stopTimer(timer);
+    going = false;
+  }
+  showPowerState();
+}
+
+void Lumiwand::idle() {
+  if (!desktop_.isSoundPlaying(kHumSound)) play(kHumSound);
+}
+
+void Lumiwand::getpos() {
+  // A failed reading leaves the sample untouched, so a later failure replays the last good
+  // sample (zeros before any) and counts as no motion.
+  MotionSample sample = lastGoodSample_;
+  const std::int32_t status = hardware_.getMotion(macType, structSize, sample.data());
+  if (status == kGoodReading) lastGoodSample_ = sample;
+
+  if (firstRun && !showStatus(status)) return;
+
+  const TickResult tick = computeTick(sample, macType, history());
+  applyTick(tick);
+  firstRun = false;
+}
+
+void Lumiwand::applyTick(const TickResult& tick) {
+  tilt = tick.tilt;
+  roll = tick.workingRoll;
+
+  if (tick.impact != Impact::kNone) {
+    if (tick.impact == Impact::kHit) {
+      playNumbered("hit", sHit);
+    } else {
+      playNumbered("strike", sStrike);
+    }
+    const FlashPlan flash = flashPlan(lightLevel(), tick.jolt);
+    setLight(flash.target, flash.riseMs);
+    setLight(kDark, flash.fallMs);
+  } else {
+    setLight(kDark, kQuietFadeMs);
+  }
+  if (tick.swing) playNumbered("swing", sSwing);
+
+  roll = tick.shownRoll;
+  setText(f1, std::to_string(roll));
+  setText(f2, std::to_string(tilt));
+  setText(f3, std::to_string(tick.smallerDifference));
+  setText(f3b, std::to_string(tick.jolt));
+  desktop_.logEvent("tick " + std::to_string(roll) + " " + std::to_string(tilt) + " " +
+                    std::to_string(tick.smallerDifference) + " " + std::to_string(tick.jolt));
+
+  roll2 = tick.next.roll2;
+  tilt2 = tick.next.tilt2;
+  rollD2 = tick.next.rollD2;
+  tiltD2 = tick.next.tiltD2;
+}
+
+bool Lumiwand::showStatus(std::int32_t status) {
+  const std::string version = desktop_.bundleVersion();
+  if (status != kGoodReading) {
+    const std::string text = statusText(status, version, macTypeCName, macType);
+    setText(debugBox, text);
+    desktop_.log(text);
+    stopTimer(idleTimer);
+    stopTimer(timer);
+    error = true;
+    showPowerState();
+    return false;
+  }
+  if (reportButton != nullptr) {
+    reportButton->setTitle("Nothing to report");
+    reportButton->setEnabled(false);
+  }
+  reportEnabled = false;
+  setText(debugBox, statusText(status, version, macTypeCName, macType));
+  return true;
+}
+
+void Lumiwand::debug() {
+  if (debugPane == nullptr) return;
+  if (debugPane->isVisible()) {
+    desktop_.log("Debug off");
+    debugPane->orderOut();
+  } else {
+    desktop_.log("Debug on");
+    debugPane->orderFront();
+  }
+}
+
+void Lumiwand::report() {
+  if (!reportEnabled) {
+    desktop_.log("Reporting disabled");
+    return;
+  }
+  const std::string body = debugBox != nullptr ? debugBox->stringValue() : std::string();
+  const std::string address = reportAddress(config_.reportMailbox, body);
+  desktop_.log(address);
+  // The escaping makes every text a valid address; a desktop without a mail program is worth
+  // one line, not the end of the program.
+  if (!desktop_.isValidUrl(address)) {
+    desktop_.log("Error report not sent: the report address is not a valid URL");
+  } else if (!desktop_.openUrl(address)) {
+    desktop_.log("Error report not sent: no mail program accepted the report address");
+  }
+  if (reportButton != nullptr) {
+    reportButton->setTitle("Thank you!");
+    reportButton->setEnabled(false);
+  }
+  reportEnabled = false;
+}
+
+void Lumiwand::checkForUpdates() {
+  setVersionURL(config_.versionBaseUrl);
+  checkVersion();
+}
+
+void Lumiwand::setVersionURL(const std::string& address) { versionURL = address; }
+
+void Lumiwand::checkVersion() { lumiwand::checkVersion(desktop_, versionURL); }
+
+void Lumiwand::startTimers() {
+  timer = desktop_.scheduleRepeatingTimer(kMotionInterval, [this] { getpos(); });
+  idleTimer = desktop_.scheduleRepeatingTimer(kHumInterval, [this] { idle(); });
+}
+
+void Lumiwand::stopTimer(std::unique_ptr<Timer>& which) {
+  if (which == nullptr) return;
+  which->invalidate();
+  which.reset();
+}
+
+void Lumiwand::play(const std::string& name) {
+  desktop_.logEvent("play " + name);
+  desktop_.playSound(name);
+}
+
+void Lumiwand::stop(const std::string& name) {
+  desktop_.logEvent("stop " + name);
+  desktop_.stopSound(name);
+}
+
+void Lumiwand::playNumbered(const std::string& kind, std::int32_t count) {
+  const auto draw = static_cast<std::int32_t>(::random());
+  play(kind + std::to_string(draw % count));
+}
+
+int Lumiwand::lightLevel() {
+  const int level = hardware_.getKbBrightness();
+  desktop_.logEvent("light? -> " + std::to_string(level));
+  return level;
+}
+
+int Lumiwand::setLight(int level, int fadeMs) {
+  const int result = hardware_.setKbBrightness(level, fadeMs);
+  desktop_.logEvent("light " + std::to_string(level) + " " + std::to_string(fadeMs) + " -> " +
+                    std::to_string(result));
+  return result;
+}
+
+void Lumiwand::showPowerState() {
+  if (presButan == nullptr) return;
+  presButan->setOn(going && !error);
+  presButan->setEnabled(!error);
+}
+
+}  // namespace lumiwand

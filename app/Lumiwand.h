@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/BladeHardware.h"
+#include "app/TickMath.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+
+namespace lumiwand {
+
+// Values a packager supplies: where reports go and where the version service lives.
+struct LumiwandConfig {
+  std::string reportMailbox;
+  std::string versionBaseUrl;  // ends in "current="
+};
+
+// The blade: the one controller. The desktop drives it through two repeating timers (the
+// motion tick at 10 Hz, the hum keep-alive at 100 Hz) and the four user actions, one at a time
+// on the run-loop thread.
+class Lumiwand : public ApplicationDelegate {
+ public:
+  Lumiwand(Desktop& desktop, BladeHardware hardware, LumiwandConfig config);
+  ~Lumiwand() override;
+
+  // Start-up: seeds the sound draws, starts both timers, classifies the machine, plays the
+  // start sound and darkens the keyboard. Runs once, before the outlets exist.
+  void init();
+
+  // --- ApplicationDelegate ---
+  void setOutlets(const Outlets& outlets) override;
+  void awakeFromNib() override;
+  void check() override;
+  void debug() override;
+  void report() override;
+  void checkForUpdates() override;
+
+  // --- timer targets and steps ---
+  void idle();
+  void getpos();
+  bool showStatus(std::int32_t status);
+  void setVersionURL(const std::string& address);
+  void checkVersion();
+
+  // --- read-only views for diagnostics and tests ---
+  bool isGoing() const { return going; }
+  bool hasError() const { return error; }
+  bool isReportEnabled() const { return reportEnabled; }
+  std::int32_t machineClass() const { return macType; }
+  std::int32_t recordSizeBase() const { return structSize; }
+  MotionHistory history() const { return MotionHistory{roll2, tilt2, rollD2, tiltD2}; }
+  const std::string& queryAddress() const { return versionURL; }
+
+  // The tick's first-run flag belongs to the process; tests that build several controllers in
+  // one process put it back between them.
+  static void resetProcessStateForTesting();
+
+ private:
+  void startTimers();
+  void stopTimer(std::unique_ptr<Timer>& which);
+  void play(const std::string& name);
+  void stop(const std::string& name);
+  void playNumbered(const std::string& kind, std::int32_t count);
+  int lightLevel();
+  int setLight(int level, int fadeMs);
+  void applyTick(const TickResult& tick);
+  void showPowerState();
+
+  Desktop& desktop_;
+  BladeHardware hardware_;
+  LumiwandConfig config_;
+  MotionSample lastGoodSample_{};
+
+  // Outlets, filled by the desktop after init.
+  TextField* f1 = nullptr;
+  TextField* f1b = nullptr;
+  TextField* f2 = nullptr;
+  TextField* f2b = nullptr;
+  TextField* f3 = nullptr;
+  TextField* f3b = nullptr;
+  Toggle* presButan = nullptr;  // the power control, kept in step with the blade
+  Button* reportButton = nullptr;
+  TextField* debugBox = nullptr;
+  Panel* debugPane = nullptr;
+
+  bool going = false;
+  bool error = false;
+  bool reportEnabled = false;
+  std::unique_ptr<Timer> timer;      // the motion tick
+  std::unique_ptr<Timer> idleTimer;  // the hum keep-alive
+  std::int32_t macType = 0;
+  std::int32_t structSize = 0;
+  std::int32_t sStrike = 0;
+  std::int32_t sIdle = 0;
+  std::int32_t sHit = 0;
+  std::int32_t sOff = 0;
+  std::int32_t sOn = 0;
+  std::int32_t sStart = 0;
+  std::int32_t sSwing = 0;
+  std::int32_t roll = 0;
+  std::int32_t roll2 = 0;
+  std::int32_t rollD2 = 0;
+  std::int32_t tilt = 0;
+  std::int32_t tilt2 = 0;
+  std::int32_t tiltD2 = 0;
+  std::string versionURL;
+  std::string macTypeCName;  // the model name as the desktop reported it
+};
+
+// The factory the desktop calls once it exists: installs the sensor services the command line
+// asks for and creates and starts the controller.
+ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options);
+
+}  // namespace lumiwand

@@ -1,0 +1,22 @@
+#include "BuildInfo.h"
+#include "app/Lumiwand.h"
+#include "motion/SensorSetup.h"
+
+namespace lumiwand {
+
+ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
+  SensorOptions sensors;
+  sensors.replayFile = options.replayFile;
+  sensors.recordFile = options.recordFile;
+  if (std::string problem = installSensorServices(sensors); !problem.empty()) {
+    return ControllerOrError{nullptr, problem};
+  }
+  LumiwandConfig config;
+  config.reportMailbox = build::kReportMailbox;
+  config.versionBaseUrl = options.versionUrl.empty() ? build::kVersionUrl : options.versionUrl;
+  auto controller = std::make_unique<Lumiwand>(desktop, BladeHardware::system(), config);
+  controller->init();
+  return ControllerOrError{std::move(controller), {}};
+}
+
+}  // namespace lumiwand
