@@ -1,0 +1,69 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "app/Lumiwand.h"
+#include "fakes/FakeDesktop.h"
+
+namespace lumiwand::testing {
+
+using std::chrono::milliseconds;
+inline constexpr milliseconds kTick{100};
+inline constexpr milliseconds kHum{10};
+
+// A scripted sensor and keyboard light, and a controller on the fake desktop wired to them.
+class LumiwandFixture : public ::testing::Test {
+ protected:
+  struct Reading {
+    std::int32_t status;
+    MotionSample sample;
+  };
+
+  void SetUp() override { Lumiwand::resetProcessStateForTesting(); }
+  void TearDown() override { Lumiwand::resetProcessStateForTesting(); }
+
+  BladeHardware hardware() {
+    BladeHardware hw;
+    hw.getMotion = [this](std::int32_t, std::int32_t, std::int32_t* sample) {
+      const Reading r = readings.empty() ? lastReading : readings.front();
+      if (!readings.empty()) readings.pop_front();
+      lastReading = r;
+      if (r.status == 1) {
+        for (int i = 0; i < 3; ++i) sample[i] = r.sample[static_cast<std::size_t>(i)];
+      }
+      return r.status;
+    };
+    hw.getKbBrightness = [this] { return lightLevel; };
+    hw.setKbBrightness = [](int, int) { return 1; };
+    hw.now = [this] { return seedTime; };
+    return hw;
+  }
+
+  // Creates, starts and wires the controller the way the desktop does.
+  Lumiwand& start() {
+    controller = std::make_unique<Lumiwand>(desktop, hardware(),
+                                            LumiwandConfig{"reports@lumiwand.example",
+                                                           "https://lumiwand.example/apps/"
+                                                           "version.php?current="});
+    controller->init();
+    controller->setOutlets(desktop.outlets());
+    controller->awakeFromNib();
+    return *controller;
+  }
+
+  void tick() { desktop.fireTimers(kTick); }
+  void hum() { desktop.fireTimers(kHum); }
+
+  FakeDesktop desktop;
+  std::deque<Reading> readings;
+  Reading lastReading{1, {0, 0, 0}};
+  int lightLevel = 0;
+  std::time_t seedTime = 1'700'000'000;
+  std::unique_ptr<Lumiwand> controller;
+};
+
+}  // namespace lumiwand::testing

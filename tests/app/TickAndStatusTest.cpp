@@ -1,0 +1,203 @@
+#include "LumiwandTestSupport.h"
+
+namespace lumiwand::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class Tick : public LumiwandFixture {};
+
+TEST_F(Tick, HitThenLightThenSwingInThatOrder) {
+  // Class 4. The first tick sets a history of -100 differences; the second, still at the
+  // origin of a wide swing, jolts by 100+ on both axes and swings by the same amount.
+  desktop.modelName_ = "MacBook1,1";
+  readings = {{1, {-100, -1, -60}}, {1, {100, 0, 60}}};
+  lightLevel = 0;
+  start();
+  tick();
+  desktop.clearJournal();
+  tick();
+  std::vector<std::string> effects;
+  for (const auto& line : desktop.journalMatching("event ")) {
+    if (!line.starts_with("event tick")) effects.push_back(line.substr(6));
+  }
+  // dRoll = 120 - (-100) = 220, dTilt = 120 - (-120) = 240, previous differences -100 and
+  // -120: jolt min(320, 360) = 320, a hit; swing magnitude 220.
+  ASSERT_EQ(effects.size(), 5u) << ::testing::PrintToString(effects);
+  EXPECT_TRUE(effects[0].starts_with("play hit"));
+  EXPECT_EQ(effects[1], "light? -> 0");
+  EXPECT_EQ(effects[2], "light 4079 10 -> 1");
+  EXPECT_EQ(effects[3], "light 0 421 -> 1");
+  EXPECT_TRUE(effects[4].starts_with("play swing"));
+  EXPECT_EQ(desktop.f1.stringValue(), "100");
+  EXPECT_EQ(desktop.f2.stringValue(), "120");
+  EXPECT_EQ(desktop.f3.stringValue(), "220");
+  EXPECT_EQ(desktop.f3b.stringValue(), "320");
+}
+
+TEST_F(Tick, QuietTickStillFadesToDarkAndWritesTheReadouts) {
+  readings = {{1, {5, 0, 0}}, {1, {5, 0, 0}}};
+  start();
+  tick();
+  desktop.clearJournal();
+  tick();
+  EXPECT_THAT(desktop.journalMatching("event light"), ElementsAre("event light 0 500 -> 1"));
+  EXPECT_TRUE(desktop.played().empty());
+  EXPECT_EQ(desktop.f1.stringValue(), "5");
+  EXPECT_EQ(desktop.f2.stringValue(), "0");
+  EXPECT_EQ(desktop.f3.stringValue(), "-5");  // working roll 0 against a shown 5
+  EXPECT_EQ(desktop.f3b.stringValue(), "5");
+  EXPECT_THAT(desktop.journalMatching("event tick"), ElementsAre("event tick 5 0 -5 5"));
+}
+
+TEST_F(Tick, FailedFirstReadingLeavesReadoutsEmptyAndNothingMoreHappens) {
+  readings = {{-4, {}}};
+  start();
+  desktop.clearJournal();
+  tick();
+  EXPECT_TRUE(desktop.played().empty());
+  EXPECT_TRUE(desktop.journalMatching("event light").empty());
+  EXPECT_TRUE(desktop.journalMatching("event tick").empty());
+  EXPECT_EQ(desktop.f1.stringValue(), "");
+  EXPECT_EQ(desktop.f3b.stringValue(), "");
+  EXPECT_EQ(controller->history(), MotionHistory{});
+  tick();  // the timer is gone: no further tick runs
+  EXPECT_TRUE(desktop.journalMatching("event tick").empty());
+}
+
+TEST_F(Tick, LaterFailedReadingCountsAsNoMotion) {
+  readings = {{1, {40, 0, 20}}, {1, {40, 0, 20}}, {-4, {}}, {-1, {}}};
+  start();
+  tick();
+  tick();
+  const MotionHistory settled = controller->history();
+  desktop.clearJournal();
+  tick();
+  tick();
+  EXPECT_TRUE(desktop.played().empty());
+  EXPECT_EQ(desktop.f1.stringValue(), "40");
+  EXPECT_EQ(desktop.f2.stringValue(), "40");
+  EXPECT_EQ(controller->history().roll2, settled.roll2);
+  EXPECT_EQ(controller->history().tilt2, settled.tilt2);
+  EXPECT_FALSE(controller->hasError());
+  EXPECT_EQ(desktop.debugBox.stringValue().rfind("SYSTEM OK", 0), 0u);
+}
+
+TEST_F(Tick, PowerCycleKeepsHistoryAndIsNoFirstTick) {
+  readings = {{1, {30, 0, 10}}, {-2, {}}};
+  start();
+  tick();
+  controller->check();
+  controller->check();
+  tick();  // a failure now is a later failure, not the first-tick verdict
+  EXPECT_FALSE(controller->hasError());
+  EXPECT_EQ(controller->history().roll2, 30);
+}
+
+class Status : public LumiwandFixture {};
+
+TEST_F(Status, GoodFirstReadingSwitchesReportingOffAndSaysSystemOk) {
+  desktop.modelName_ = "MacBook%s%n%@";
+  start();
+  tick();
+  EXPECT_EQ(desktop.debugBox.stringValue(), "SYSTEM OK\nVersion: 1.0\nMacBook%s%n%@\nClass: 4");
+  EXPECT_EQ(desktop.reportButton.title(), "Nothing to report");
+  EXPECT_FALSE(desktop.reportButton.isEnabled());
+  EXPECT_FALSE(controller->isReportEnabled());
+  EXPECT_EQ(desktop.liveTimerCount(), 2);
+}
+
+TEST_F(Status, FailedFirstReadingStopsTheBladeAndKeepsReportingOn) {
+  desktop.modelName_ = "PowerBook6,8";
+  readings = {{-2, {}}};
+  start();
+  tick();
+  EXPECT_EQ(desktop.debugBox.stringValue(), "Version: 1.0\nSMS Error: -2\nPowerBook6,8\nClass: 1");
+  EXPECT_EQ(desktop.reportButton.title(), "Report");
+  EXPECT_TRUE(desktop.reportButton.isEnabled());
+  EXPECT_TRUE(controller->isReportEnabled());
+  EXPECT_TRUE(controller->hasError());
+}
+
+TEST_F(Status, DebugTogglesThePanelByItsOwnVisibility) {
+  start();
+  desktop.clearJournal();
+  controller->debug();
+  EXPECT_TRUE(desktop.debugPane.isVisible());
+  desktop.debugPane.orderOut();  // hidden some other way (the window's close button)
+  controller->debug();
+  EXPECT_TRUE(desktop.debugPane.isVisible());
+  controller->debug();
+  EXPECT_FALSE(desktop.debugPane.isVisible());
+  EXPECT_THAT(desktop.logLines(), ElementsAre("Debug on", "Debug on", "Debug off"));
+}
+
+class Report : public LumiwandFixture {};
+
+TEST_F(Report, AfterAGoodFirstReadingReportingIsDisabled) {
+  start();
+  tick();
+  desktop.clearJournal();
+  controller->report();
+  EXPECT_THAT(desktop.logLines(), ElementsAre("Reporting disabled"));
+  EXPECT_TRUE(desktop.openedUrls.empty());
+  EXPECT_EQ(desktop.reportButton.title(), "Nothing to report");
+}
+
+TEST_F(Report, OneReportAfterAFailedReadingThenDisabled) {
+  desktop.modelName_ = "MacBook Pro";
+  readings = {{-2, {}}};
+  start();
+  tick();
+  desktop.clearJournal();
+  controller->report();
+  const std::string expected =
+      "mailto:reports@lumiwand.example?subject=Lumiwand%20Error%20Report&body="
+      "Version%3A%201.0%0ASMS%20Error%3A%20-2%0AMacBook%20Pro%0AClass%3A%204";
+  EXPECT_THAT(desktop.openedUrls, ElementsAre(expected));
+  EXPECT_THAT(desktop.logLines(), ElementsAre(expected));
+  EXPECT_EQ(desktop.reportButton.title(), "Thank you!");
+  EXPECT_FALSE(desktop.reportButton.isEnabled());
+  desktop.clearJournal();
+  controller->report();
+  EXPECT_THAT(desktop.logLines(), ElementsAre("Reporting disabled"));
+  EXPECT_EQ(desktop.openedUrls.size(), 1u);
+}
+
+TEST_F(Report, NoMailProgramIsOneLogLineAndTheAppRunsOn) {
+  desktop.openUrlSucceeds = false;
+  readings = {{-3, {}}};
+  start();
+  tick();
+  desktop.clearJournal();
+  controller->report();
+  const auto lines = desktop.logLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(lines[1], HasSubstr("no mail program"));
+  EXPECT_EQ(desktop.reportButton.title(), "Thank you!");
+}
+
+TEST_F(Report, AnEditedStatusTextWithAnyCharacterStillFormsOneValidAddress) {
+  readings = {{-1, {}}};
+  start();
+  tick();
+  desktop.debugBox.setStringValue("100% sure & done?#=\xC3\xA9");
+  controller->report();
+  ASSERT_EQ(desktop.openedUrls.size(), 1u);
+  EXPECT_TRUE(desktop.openedUrls[0].ends_with("&body=100%25%20sure%20%26%20done%3F%23%3D%C3%A9"));
+}
+
+class Updates : public LumiwandFixture {};
+
+TEST_F(Updates, EveryCheckStartsAgainFromTheBaseAddress) {
+  start();
+  controller->checkForUpdates();
+  controller->checkForUpdates();
+  ASSERT_EQ(desktop.downloadedUrls.size(), 2u);
+  EXPECT_EQ(desktop.downloadedUrls[0], desktop.downloadedUrls[1]);
+  EXPECT_EQ(desktop.downloadedUrls[0], "https://lumiwand.example/apps/version.php?current=1.0");
+}
+
+}  // namespace
+}  // namespace lumiwand::testing
