@@ -9,8 +9,8 @@ using ::testing::HasSubstr;
 class Tick : public LumiwandFixture {};
 
 TEST_F(Tick, HitThenLightThenSwingInThatOrder) {
-  // Class 4. The first tick sets a history of -100 differences; the second, still at the
-  // origin of a wide swing, jolts by 100+ on both axes and swings by the same amount.
+  // Class 4. The first tick leaves a history of large negative differences; the second
+  // reverses hard on both axes, so it both jolts and swings.
   desktop.modelName_ = "MacBook1,1";
   readings = {{1, {-100, -1, -60}}, {1, {100, 0, 60}}};
   lightLevel = 0;
@@ -22,8 +22,8 @@ TEST_F(Tick, HitThenLightThenSwingInThatOrder) {
   for (const auto& line : desktop.journalMatching("event ")) {
     if (!line.starts_with("event tick")) effects.push_back(line.substr(6));
   }
-  // dRoll = 120 - (-100) = 220, dTilt = 120 - (-120) = 240, previous differences -100 and
-  // -120: jolt min(320, 360) = 320, a hit; swing magnitude 220.
+  // dRoll = 100 - (-100) = 200, dTilt = 120 - (-120) = 240, previous differences -100 and
+  // -120: jolt min(300, 360) = 300, a hit; swing magnitude 200.
   ASSERT_EQ(effects.size(), 5u) << ::testing::PrintToString(effects);
   EXPECT_TRUE(effects[0].starts_with("play hit"));
   EXPECT_EQ(effects[1], "light? -> 0");
@@ -32,8 +32,8 @@ TEST_F(Tick, HitThenLightThenSwingInThatOrder) {
   EXPECT_TRUE(effects[4].starts_with("play swing"));
   EXPECT_EQ(desktop.f1.stringValue(), "100");
   EXPECT_EQ(desktop.f2.stringValue(), "120");
-  EXPECT_EQ(desktop.f3.stringValue(), "220");
-  EXPECT_EQ(desktop.f3b.stringValue(), "320");
+  EXPECT_EQ(desktop.f3.stringValue(), "200");
+  EXPECT_EQ(desktop.f3b.stringValue(), "300");
 }
 
 TEST_F(Tick, QuietTickStillFadesToDarkAndWritesTheReadouts) {
