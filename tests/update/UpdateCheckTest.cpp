@@ -1,0 +1,303 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fakes/FakeDesktop.h"
+#include "update/UpdateCheck.h"
+
+namespace lumiwand {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* kBase = "https://lumiwand.example/apps/version.php?current=";
+constexpr const char* kId = "example.lumiwand.Lumiwand";
+constexpr const char* kDownloadPage = "https://lumiwand.example/download/";
+
+PlistValue text(std::string s) { return PlistValue{std::move(s)}; }
+PlistValue dict(PlistDict d) { return PlistValue{std::move(d)}; }
+
+PlistValue entry(const std::string& version, std::optional<std::string> url = std::nullopt) {
+  PlistDict fields{{"version", text(version)}};
+  if (url) fields.emplace("url", text(*url));
+  return dict(std::move(fields));
+}
+
+class UpdateCheckTest : public ::testing::Test {
+ protected:
+  // The service answers this list, whatever the address.
+  void serve(PlistValue list) {
+    desktop.plistSource = [list](const std::string&) { return std::optional<PlistValue>(list); };
+  }
+  void serveOwnEntry(const std::string& version, std::optional<std::string> url = std::nullopt) {
+    serve(dict({{kId, entry(version, std::move(url))}}));
+  }
+  // What the user's checkForUpdates: does: a fresh copy of the base address, then the check.
+  void check() {
+    versionURL = kBase;
+    checkVersion(desktop, versionURL);
+  }
+  std::string query() const { return std::string(kBase) + desktop.bundleVersion_; }
+  std::string idLine(const std::string& latest) const {
+    return "ID: " + desktop.bundleIdentifier_ + "\nLatest: " + latest +
+           "\nYours: " + desktop.bundleVersion_ + "\n";
+  }
+  void expectNoVersionInfo() {
+    EXPECT_THAT(desktop.logLines(),
+                ElementsAre("Couldn't access version info", "versionURL: " + query()));
+    EXPECT_THAT(desktop.alerts, IsEmpty());
+    EXPECT_THAT(desktop.openedUrls, IsEmpty());
+    EXPECT_THAT(desktop.journalMatching("beep"), IsEmpty());
+  }
+
+  testing::FakeDesktop desktop;
+  std::string versionURL;
+};
+
+TEST_F(UpdateCheckTest, LatestVersionSaysHoorayWithoutBeeping) {
+  desktop.bundleVersion_ = "1.0B1";
+  serveOwnEntry("1.0b1", kDownloadPage);
+  check();
+
+  ASSERT_EQ(desktop.alerts.size(), 1u);
+  EXPECT_EQ(desktop.alerts[0].messageText, "Version Info");
+  EXPECT_EQ(desktop.alerts[0].informativeText, "You have the latest version available (1.0b1)");
+  EXPECT_EQ(desktop.alerts[0].defaultButton, "Hooray!");
+  EXPECT_EQ(desktop.alerts[0].alternateButton, "");
+  EXPECT_THAT(desktop.journal(),
+              ElementsAre("download " + query(),
+                          "alert Version Info: You have the latest version available (1.0b1)",
+                          "log " + idLine("1.0b1")));
+}
+
+TEST_F(UpdateCheckTest, HoorayIgnoresWhateverTheAlertAnswers) {
+  desktop.bundleVersion_ = "1.0";
+  serveOwnEntry("1.0", kDownloadPage);
+  desktop.alertAnswers = {kAlertAlternate};
+  check();
+
+  EXPECT_THAT(desktop.openedUrls, IsEmpty());
+  EXPECT_THAT(desktop.journalMatching("beep"), IsEmpty());
+}
+
+TEST_F(UpdateCheckTest, OlderVersionDownloadOpensThePageThenLogs) {
+  desktop.bundleVersion_ = "1.9";
+  serveOwnEntry("1.10", kDownloadPage);
+  desktop.alertAnswers = {kAlertAlternate};
+  check();
+
+  ASSERT_EQ(desktop.alerts.size(), 1u);
+  EXPECT_EQ(desktop.alerts[0].defaultButton, "Ignore");
+  EXPECT_EQ(desktop.alerts[0].alternateButton, "Download");
+  EXPECT_THAT(
+      desktop.journal(),
+      ElementsAre("download " + query(),
+                  "alert Version Info: A newer version of this application is available (1.10)",
+                  std::string("open ") + kDownloadPage, "log " + idLine("1.10")));
+}
+
+TEST_F(UpdateCheckTest, NewerVersionIgnoreBeepsAndOpensNothing) {
+  desktop.bundleVersion_ = "2.0";
+  serveOwnEntry("1.5", kDownloadPage);
+  desktop.alertAnswers = {kAlertDefault};
+  check();
+
+  EXPECT_THAT(desktop.journal(),
+              ElementsAre("download " + query(),
+                          "alert Version Info: You are running 2.0.\nThe latest public release "
+                          "is 1.5.",
+                          "beep", "log " + idLine("1.5")));
+}
+
+TEST_F(UpdateCheckTest, NewerVersionDownloadOpensThePage) {
+  desktop.bundleVersion_ = "2.0";
+  serveOwnEntry("1.5", kDownloadPage);
+  desktop.alertAnswers = {kAlertAlternate};
+  check();
+
+  EXPECT_THAT(desktop.openedUrls, ElementsAre(kDownloadPage));
+  EXPECT_THAT(desktop.journalMatching("beep"), IsEmpty());
+}
+
+TEST_F(UpdateCheckTest, WithoutUrlNoDownloadIsOfferedOrOpened) {
+  desktop.bundleVersion_ = "1.0";
+  serveOwnEntry("1.1");
+  // Even an alternate answer (a desktop that showed the empty button anyway) opens nothing.
+  desktop.alertAnswers = {kAlertAlternate};
+  check();
+
+  ASSERT_EQ(desktop.alerts.size(), 1u);
+  EXPECT_EQ(desktop.alerts[0].alternateButton, "");
+  EXPECT_THAT(desktop.openedUrls, IsEmpty());
+  EXPECT_THAT(desktop.journalMatching("beep"), ElementsAre("beep"));
+  EXPECT_THAT(desktop.logLines(), ElementsAre(idLine("1.1")));
+}
+
+TEST_F(UpdateCheckTest, OnlyTheOwnEntryOfAListOfManyCounts) {
+  desktop.bundleVersion_ = "1.0";
+  serve(dict({{"example.other.Aaa", entry("9.0", "https://other.example/")},
+              {kId, entry("1.2", kDownloadPage)},
+              {"example.other.Zzz", entry("0.1")}}));
+  desktop.alertAnswers = {kAlertAlternate};
+  check();
+
+  ASSERT_EQ(desktop.alerts.size(), 1u);
+  EXPECT_EQ(desktop.alerts[0].informativeText,
+            "A newer version of this application is available (1.2)");
+  EXPECT_THAT(desktop.openedUrls, ElementsAre(kDownloadPage));
+}
+
+TEST_F(UpdateCheckTest, TextsFromTheServiceAreNeverFormats) {
+  desktop.bundleVersion_ = "1.0";
+  serveOwnEntry("%@%s%n\n%d", kDownloadPage);
+  check();
+
+  ASSERT_EQ(desktop.alerts.size(), 1u);
+  EXPECT_EQ(desktop.alerts[0].informativeText,
+            "You are running 1.0.\nThe latest public release is %@%s%n\n%d.");
+  EXPECT_THAT(desktop.logLines(), ElementsAre(idLine("%@%s%n\n%d")));
+}
+
+TEST_F(UpdateCheckTest, ServiceDownLogsTheQueryAddressAndShowsNoAlert) {
+  check();  // the fake's download answers "no list" unless told otherwise
+  EXPECT_THAT(desktop.downloadedUrls, ElementsAre(query()));
+  expectNoVersionInfo();
+}
+
+struct UnusableListCase {
+  const char* label;
+  PlistValue list;
+};
+
+class UnusableListTest : public UpdateCheckTest,
+                         public ::testing::WithParamInterface<UnusableListCase> {};
+
+TEST_P(UnusableListTest, EndsInTheTwoLogLines) {
+  serve(GetParam().list);
+  check();
+  expectNoVersionInfo();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnusableListTest,
+    ::testing::Values(
+        UnusableListCase{"OtherApplicationsOnly", dict({{"example.other.App", entry("2.0")}})},
+        UnusableListCase{"EmptyList", dict({})},
+        UnusableListCase{"EntryIsText", dict({{kId, text("2.0")}})},
+        UnusableListCase{"VersionMissing", dict({{kId, dict({{"url", text(kDownloadPage)}})}})},
+        UnusableListCase{"VersionIsANumber",
+                         dict({{kId, dict({{"version", PlistValue{std::int64_t{2}}}})}})},
+        UnusableListCase{"VersionIsAnArray",
+                         dict({{kId, dict({{"version", PlistValue{PlistArray{text("2")}}}})}})},
+        UnusableListCase{"VersionIsData",
+                         dict({{kId, dict({{"version", PlistValue{PlistData{'2'}}}})}})}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(UpdateCheckTest, UrlOfTheWrongTypeCountsAsNoUrl) {
+  desktop.bundleVersion_ = "1.0";
+  serve(dict({{kId, dict({{"version", text("1.1")}, {"url", PlistValue{std::int64_t{7}}}})}}));
+  desktop.alertAnswers = {kAlertAlternate};
+  check();
+
+  ASSERT_EQ(desktop.alerts.size(), 1u);
+  EXPECT_EQ(desktop.alerts[0].alternateButton, "");
+  EXPECT_THAT(desktop.openedUrls, IsEmpty());
+}
+
+struct IdentityCase {
+  const char* label;
+  const char* bundleId;
+  const char* version;
+};
+
+class MissingIdentityTest : public UpdateCheckTest,
+                            public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(MissingIdentityTest, AsksNothingAndEndsInTheTwoLogLines) {
+  desktop.bundleIdentifier_ = GetParam().bundleId;
+  desktop.bundleVersion_ = GetParam().version;
+  // A list that would even hold an entry under the empty name.
+  serve(dict({{"", entry("1.0")}, {kId, entry("1.0")}}));
+  check();
+
+  EXPECT_THAT(desktop.downloadedUrls, IsEmpty());
+  expectNoVersionInfo();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MissingIdentityTest,
+                         ::testing::Values(IdentityCase{"NoBundleIdentifier", "", "1.0"},
+                                           IdentityCase{"NoBundleVersion", kId, ""},
+                                           IdentityCase{"Neither", "", ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct DownloadAddressCase {
+  const char* label;
+  const char* url;
+  bool opened;
+};
+
+class DownloadAddressTest : public UpdateCheckTest,
+                            public ::testing::WithParamInterface<DownloadAddressCase> {};
+
+TEST_P(DownloadAddressTest, OpensOnlyValidWebAddresses) {
+  desktop.bundleVersion_ = "1.0";
+  serveOwnEntry("2.0", GetParam().url);
+  desktop.alertAnswers = {kAlertAlternate};
+  check();
+
+  const std::vector<std::string> logs = desktop.logLines();
+  if (GetParam().opened) {
+    EXPECT_THAT(desktop.openedUrls, ElementsAre(GetParam().url));
+    EXPECT_THAT(logs, ElementsAre(idLine("2.0")));
+  } else {
+    EXPECT_THAT(desktop.openedUrls, IsEmpty());
+    // One line says why, then the usual outcome line.
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_THAT(logs[0], ::testing::StartsWith("Download address not opened"));
+    EXPECT_THAT(logs[0], ::testing::EndsWith(GetParam().url));
+    EXPECT_EQ(logs[1], idLine("2.0"));
+  }
+  EXPECT_THAT(desktop.journalMatching("beep"), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DownloadAddressTest,
+    ::testing::Values(
+        DownloadAddressCase{"Https", "https://lumiwand.example/download/", true},
+        DownloadAddressCase{"Http", "http://lumiwand.example/download/", true},
+        DownloadAddressCase{"SchemeInCapitals", "HTTPS://lumiwand.example/", true},
+        DownloadAddressCase{"LocalFile", "file:///etc/passwd", false},
+        DownloadAddressCase{"Script", "javascript:alert(document.cookie)", false},
+        DownloadAddressCase{"OtherScheme", "ftp://lumiwand.example/lumiwand.tar", false},
+        DownloadAddressCase{"LookalikeScheme", "httpsx://lumiwand.example/", false},
+        DownloadAddressCase{"SchemeLaterInText", "/tmp/x?http://lumiwand.example/", false},
+        DownloadAddressCase{"NoScheme", "lumiwand.example/download", false},
+        DownloadAddressCase{"EmptyText", "", false},
+        DownloadAddressCase{"NotAValidUrl", "https://lumiwand.example/a b", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(UpdateCheckTest, EveryCheckSendsOneCurrentValue) {
+  desktop.bundleVersion_ = "1.0";
+  serveOwnEntry("1.0");
+  check();
+  check();
+
+  EXPECT_THAT(desktop.downloadedUrls, ElementsAre(query(), query()));
+  EXPECT_EQ(versionURL, query());
+}
+
+TEST_F(UpdateCheckTest, OwnVersionIsSentEscaped) {
+  desktop.bundleVersion_ = "1.0 beta&x=#1";
+  check();
+  EXPECT_THAT(desktop.downloadedUrls, ElementsAre(std::string(kBase) + "1.0%20beta%26x%3D%231"));
+  EXPECT_THAT(desktop.logLines(),
+              ElementsAre("Couldn't access version info",
+                          std::string("versionURL: ") + kBase + "1.0%20beta%26x%3D%231"));
+}
+
+}  // namespace
+}  // namespace lumiwand
