@@ -122,11 +122,29 @@ void Lumiwand::getpos() {
   const std::int32_t status = hardware_.getMotion(macType, structSize, sample.data());
   if (status == kGoodReading) lastGoodSample_ = sample;
 
-  if (firstRun && !showStatus(status)) return;
+  if (firstRun) {
+    if (!showStatus(status)) return;
+  } else {
+    noteSensorHealth(status);
+  }
 
   const TickResult tick = computeTick(sample, macType, history());
   applyTick(tick);
   firstRun = false;
+}
+
+void Lumiwand::noteSensorHealth(std::int32_t status) {
+  // The reader prints its own message on every failed call; the log gets one line when the
+  // sensor stops answering and one when it is back, so a long outage stays readable.
+  const bool failing = status != kGoodReading;
+  if (failing == sensorFailing_) return;
+  sensorFailing_ = failing;
+  if (failing) {
+    desktop_.log("Motion sensor stopped answering (status " + std::to_string(status) +
+                 "); the blade holds still until it is back");
+  } else {
+    desktop_.log("Motion sensor answers again");
+  }
 }
 
 void Lumiwand::applyTick(const TickResult& tick) {

@@ -66,12 +66,14 @@ class Lumiwand : public ApplicationDelegate {
   int lightLevel();
   int setLight(int level, int fadeMs);
   void applyTick(const TickResult& tick);
+  void noteSensorHealth(std::int32_t status);
   void showPowerState();
 
   Desktop& desktop_;
   BladeHardware hardware_;
   LumiwandConfig config_;
   MotionSample lastGoodSample_{};
+  bool sensorFailing_ = false;
 
   // Outlets, filled by the desktop after init.
   TextField* f1 = nullptr;

@@ -84,6 +84,18 @@ TEST_F(Tick, LaterFailedReadingCountsAsNoMotion) {
   EXPECT_EQ(desktop.debugBox.stringValue().rfind("SYSTEM OK", 0), 0u);
 }
 
+TEST_F(Tick, ASensorOutageIsOneLogLineAndItsEndAnother) {
+  readings = {{1, {0, 0, 0}}, {-4, {}}, {-4, {}}, {-2, {}}, {1, {0, 0, 0}}, {1, {0, 0, 0}}};
+  start();
+  tick();
+  desktop.clearJournal();
+  for (int i = 0; i < 5; ++i) tick();
+  EXPECT_THAT(desktop.logLines(),
+              ElementsAre("Motion sensor stopped answering (status -4); the blade holds still "
+                          "until it is back",
+                          "Motion sensor answers again"));
+}
+
 TEST_F(Tick, PowerCycleKeepsHistoryAndIsNoFirstTick) {
   readings = {{1, {30, 0, 10}}, {-2, {}}};
   start();
