@@ -14,7 +14,7 @@ LUMIWAND_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
-  umockdev dbus python3 python3-dbusmock
+  umockdev dbus python3 python3-dbusmock python3-pyatspi at-spi2-core
   desktop-file-utils appstream dpkg-dev file valgrind
 )
 
