@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "backlight/LightStatus.h"
+
+namespace lumiwand {
+
+// One keyboard LED as a back-end reaches it, in the device's own units (0..maxBrightness).
+// Calls may come from the caller's thread and from the fade worker, never at the same time.
+class LedDevice {
+ public:
+  virtual ~LedDevice() = default;
+  virtual int maxBrightness() const = 0;
+  virtual LightStatus read(int& deviceLevel) = 0;
+  virtual LightStatus write(int deviceLevel) = 0;
+  virtual std::string name() const = 0;
+};
+
+}  // namespace lumiwand

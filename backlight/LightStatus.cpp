@@ -1,0 +1,25 @@
+#include "backlight/LightStatus.h"
+
+#include <ostream>
+#include <system_error>
+
+namespace lumiwand {
+
+std::string describeLightStatus(const LightStatus& status) {
+  std::string text = std::generic_category().message(status.code);
+  text += " (" + std::to_string(status.code) + ")";
+  if (!status.detail.empty()) {
+    text += ": " + status.detail;
+  }
+  // A line per message: a back-end's own words must not break it in two.
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+void lightError(std::ostream& out, std::string_view text, const LightStatus& status) {
+  out << text << ' ' << describeLightStatus(status) << '\n' << std::flush;
+}
+
+}  // namespace lumiwand

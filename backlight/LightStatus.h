@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cerrno>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace lumiwand {
+
+// The outcome of one request to a light controller: 0 when it was taken, otherwise an errno
+// value. D-Bus failures are mapped onto errno values too, so that every back-end speaks the
+// same language and "busy" is one code (EBUSY) whatever refused.
+struct LightStatus {
+  int code = 0;
+  std::string detail;  // what the back-end said, e.g. a D-Bus error name and message
+
+  bool ok() const { return code == 0; }
+  bool busy() const { return code == EBUSY; }
+
+  static LightStatus success() { return {}; }
+  static LightStatus error(int errnoValue, std::string why = {}) {
+    return {errnoValue, std::move(why)};
+  }
+};
+
+// The platform's description of a status: its message, its number and what the back-end said.
+std::string describeLightStatus(const LightStatus& status);
+
+// Writes one line: the text, then the description of the status (the light's error helper).
+void lightError(std::ostream& out, std::string_view text, const LightStatus& status);
+
+}  // namespace lumiwand

@@ -1,0 +1,111 @@
+#include "backlight/SysfsLeds.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <system_error>
+
+namespace lumiwand {
+namespace {
+
+constexpr char kLedClass[] = "sys/class/leds";
+constexpr char kKeyboardMarker[] = "kbd_backlight";
+// Sysfs attributes are small; a brightness never needs more than a few digits.
+constexpr std::size_t kAttributeBufferSize = 64;
+
+// Closes a file descriptor on every way out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+LightStatus errnoStatus(int error, const std::filesystem::path& file) {
+  return LightStatus::error(error, file.string());
+}
+
+}  // namespace
+
+LightStatus readSysfsInt(const std::filesystem::path& file, int& value) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errnoStatus(errno, file);
+  std::array<char, kAttributeBufferSize> buffer{};
+  ssize_t got = 0;
+  do {
+    got = ::read(fd.get(), buffer.data(), buffer.size() - 1);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return errnoStatus(errno, file);
+  const char* begin = buffer.data();
+  const char* end = begin + got;
+  int parsed = 0;
+  const auto [rest, error] = std::from_chars(begin, end, parsed);
+  if (error != std::errc() || rest == begin || (rest != end && *rest != '\n')) {
+    return LightStatus::error(EIO, file.string() + " does not hold a number");
+  }
+  value = parsed;
+  return LightStatus::success();
+}
+
+LightStatus writeSysfsInt(const std::filesystem::path& file, int value) {
+  FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errnoStatus(errno, file);
+  const std::string text = std::to_string(value) + "\n";
+  ssize_t put = 0;
+  do {
+    put = ::write(fd.get(), text.data(), text.size());
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) return errnoStatus(errno, file);
+  if (static_cast<std::size_t>(put) != text.size()) {
+    return LightStatus::error(EIO, file.string() + " took a partial write");
+  }
+  return LightStatus::success();
+}
+
+std::vector<KeyboardLed> findKeyboardLeds(const std::filesystem::path& sysfsRoot) {
+  std::vector<KeyboardLed> leds;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(sysfsRoot / kLedClass, error);
+  if (error) return leds;
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(kKeyboardMarker) == std::string::npos) continue;
+    KeyboardLed led{name, entry.path(), 0};
+    if (!readSysfsInt(led.directory / "max_brightness", led.maxBrightness).ok()) continue;
+    if (led.maxBrightness <= 0) continue;
+    leds.push_back(std::move(led));
+  }
+  std::sort(leds.begin(), leds.end(),
+            [](const KeyboardLed& a, const KeyboardLed& b) { return a.name < b.name; });
+  return leds;
+}
+
+bool canWriteBrightness(const KeyboardLed& led) {
+  return ::access(led.brightnessFile().c_str(), W_OK) == 0;
+}
+
+SysfsLedDevice::SysfsLedDevice(KeyboardLed led) : led_(std::move(led)) {}
+
+int SysfsLedDevice::maxBrightness() const { return led_.maxBrightness; }
+
+LightStatus SysfsLedDevice::read(int& deviceLevel) {
+  return readSysfsInt(led_.brightnessFile(), deviceLevel);
+}
+
+LightStatus SysfsLedDevice::write(int deviceLevel) {
+  return writeSysfsInt(led_.brightnessFile(), deviceLevel);
+}
+
+std::string SysfsLedDevice::name() const { return "sysfs " + led_.name; }
+
+}  // namespace lumiwand
