@@ -1,0 +1,89 @@
+#include "motion/SensorReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "motion/MachineClass.h"
+#include "motion/SensorServices.h"
+
+namespace lumiwand {
+namespace {
+
+struct ServiceParameters {
+  const char* name;
+  std::uint32_t methodIndex;
+  std::uint8_t fillByte;
+};
+
+constexpr ServiceParameters kI2cService{"IOI2CMotionSensor", 21, 0};
+constexpr ServiceParameters kSmcService{"SMCMotionSensor", 5, 1};
+constexpr ServiceParameters kPmuService{"PMUMotionSensor", 21, 0};
+
+// The records carry structSize + 3 bytes. The bound keeps a nonsensical size from turning
+// into a huge allocation; a record never holds fewer bytes than the sample needs.
+constexpr std::int64_t kRecordExtraBytes = 3;
+constexpr std::int64_t kMinRecordLength = kMotionSampleValues;
+constexpr std::int64_t kMaxRecordLength = 4096;
+
+ServiceParameters parametersFor(std::int32_t macType) {
+  if (macType == kMachineClassI2c) return kI2cService;
+  if (macType == kMachineClassSmc) return kSmcService;
+  return kPmuService;
+}
+
+std::size_t recordLength(std::int32_t structSize) {
+  return static_cast<std::size_t>(
+      std::clamp(std::int64_t{structSize} + kRecordExtraBytes, kMinRecordLength, kMaxRecordLength));
+}
+
+}  // namespace
+
+std::int32_t getMotion(std::int32_t macType, std::int32_t structSize, std::int32_t* sample) {
+  const std::size_t length = recordLength(structSize);
+  const ServiceParameters service = parametersFor(macType);
+
+  std::unique_ptr<SensorService> first;
+  {
+    std::vector<std::unique_ptr<SensorService>> matches;
+    if (currentSensorRegistry().findMatchingServices(service.name, matches) != kServiceSuccess) {
+      std::fprintf(stderr, "IO Server '%s' returned error.\n", service.name);
+      return kMotionLookupFailed;
+    }
+    if (!matches.empty()) first = std::move(matches.front());
+    // The other matches are released here, before the first is tested or opened.
+  }
+  if (!first) {
+    std::fputs("No motion sensor available\n", stderr);
+    return kMotionNoSensor;
+  }
+
+  std::unique_ptr<SensorConnection> connection;
+  const ServiceStatus opened = first->open(connection);
+  first.reset();
+  if (opened != kServiceSuccess || !connection) {
+    std::fputs("Could not open motion sensor device\n", stderr);
+    return kMotionOpenFailed;
+  }
+
+  std::vector<std::uint8_t> request(length, service.fillByte);
+  std::vector<std::uint8_t> answer(length, 0);
+  std::size_t answerSize = length;
+  const ServiceStatus called =
+      connection->callStructMethod(service.methodIndex, request, answer, answerSize);
+  connection.reset();
+  if (called != kServiceSuccess) {
+    std::fputs("no coords\n", stdout);
+    std::fflush(stdout);
+    return kMotionReadFailed;
+  }
+
+  for (int i = 0; i < kMotionSampleValues; ++i) {
+    sample[i] = static_cast<std::int8_t>(answer[static_cast<std::size_t>(i)]);
+  }
+  if (SampleObserver* observer = currentSampleObserver()) observer->onSample(sample);
+  return kMotionOk;
+}
+
+}  // namespace lumiwand

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "motion/SensorServices.h"
+#include "motion/linux/BoundedReader.h"
+#include "motion/linux/SysfsTree.h"
+
+namespace lumiwand::linux_sensors {
+
+// The longest a reading may hold the caller; past it the reading fails and the tick goes on.
+inline constexpr std::chrono::milliseconds kDefaultReadDeadline{40};
+
+// The sensor services on Linux: each service name resolves to the accelerometer drivers that
+// serve its machine class, probed afresh on every lookup under the tree's root. A service opens
+// the device's files; its one method reads them and answers the record the class expects.
+// Statuses are errno values. The lookup fails when the root holds no sys folder at all.
+class LinuxSensorRegistry : public SensorRegistry {
+ public:
+  explicit LinuxSensorRegistry(std::filesystem::path sysRoot = "/",
+                               std::chrono::milliseconds readDeadline = kDefaultReadDeadline);
+
+  ServiceStatus findMatchingServices(std::string_view name,
+                                     std::vector<std::unique_ptr<SensorService>>& matches) override;
+
+ private:
+  SysfsTree tree_;
+  std::shared_ptr<BoundedReader> reader_;
+};
+
+}  // namespace lumiwand::linux_sensors

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "motion/linux/AxisScaling.h"
+#include "motion/linux/SysfsTree.h"
+
+namespace lumiwand::linux_sensors {
+
+// A sensor a driver found: the files every reading opens (in this order) and how their texts
+// become the answer record. decode answers nullopt for text it cannot read.
+struct SensorDevice {
+  std::vector<std::filesystem::path> files;
+  std::function<std::optional<SensorRecord>(std::span<const std::string> texts)> decode;
+};
+
+// One accelerometer driver: probe answers the devices it finds under the tree, best first.
+struct SensorDriver {
+  std::string_view name;
+  std::vector<SensorDevice> (*probe)(const SysfsTree& tree);
+};
+
+// The drivers, one file each.
+std::vector<SensorDevice> probeAms(const SysfsTree& tree);
+std::vector<SensorDevice> probeIioAccelerometers(const SysfsTree& tree);
+std::vector<SensorDevice> probeAppleSmc(const SysfsTree& tree);
+std::vector<SensorDevice> probeLis3lv02d(const SysfsTree& tree);
+std::vector<SensorDevice> probeHdaps(const SysfsTree& tree);
+
+// The drivers that serve a service name, in probe order; empty for a name nobody serves.
+std::span<const SensorDriver> driversForService(std::string_view serviceName);
+
+// The first of the candidate paths that exists in the tree, or nullopt.
+std::optional<std::string_view> firstExisting(const SysfsTree& tree,
+                                              std::span<const std::string_view> candidates);
+
+}  // namespace lumiwand::linux_sensors
