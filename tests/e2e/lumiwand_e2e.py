@@ -20,6 +20,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import wave
 
 BIN = os.environ.get("LUMIWAND_BIN", "")
 BUILD_DIR = os.environ.get("LUMIWAND_BUILD_DIR", "")
@@ -67,6 +68,22 @@ def require_environment():
 
 def sounds_dir():
     return os.path.join(BUILD_DIR, "share", "lumiwand", "sounds")
+
+
+def sound_seconds(name, directory=None):
+    """Length of one sound of the bank, read from its WAV header."""
+    with wave.open(os.path.join(directory or sounds_dir(), name + ".wav"), "rb") as sound:
+        return sound.getnframes() / float(sound.getframerate())
+
+
+def app_version():
+    """The version the app reports for itself (the last word of --version)."""
+    result = subprocess.run([BIN, "--version"], capture_output=True, text=True, timeout=EVENT_DEADLINE,
+                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    words = (result.stdout + result.stderr).split()
+    if result.returncode != 0 or not words:
+        raise HarnessError("`lumiwand --version` failed (%s): %r" % (result.returncode, result.stdout + result.stderr))
+    return words[-1]
 
 
 def wait_until(predicate, deadline, interval=0.05):
@@ -174,7 +191,8 @@ def write_recording_xdg_open(directory, record_file):
 def umockdev_description(devices):
     """Text of a umockdev device file: devices is a list of (sysfs path, subsystem, {attr: value}).
 
-    Paths are under /sys without the /sys prefix, e.g. /devices/platform/applesmc.768.
+    Paths are under /sys without the /sys prefix, e.g. /devices/platform/applesmc.768. Each
+    attribute ends in a newline, as the kernel writes them.
     """
     blocks = []
     for path, subsystem, attributes in devices:
@@ -182,7 +200,7 @@ def umockdev_description(devices):
         if subsystem:
             lines.append("E: SUBSYSTEM=%s" % subsystem)
         for name, value in attributes.items():
-            lines.append("A: %s=%s" % (name, value))
+            lines.append("A: %s=%s\\n" % (name, value))
         blocks.append("\n".join(lines) + "\n")
     return "\n".join(blocks)
 

@@ -1,0 +1,73 @@
+"""The debug panel and the report button as a user reaches them: found by name, clicked for real."""
+
+import lumiwand_e2e as e2e
+
+DEBUG_BUTTON = "Debug"
+DEBUG_WINDOW = "Debug"
+REPORT_BUTTON_ROLE = "push button"
+NOTHING_TO_REPORT = "Nothing to report"
+THANK_YOU = "Thank you!"
+STATUS_FIELD_ROLES = ("text", "label", "paragraph", "document text")
+
+
+def show_debug_panel(app, widgets):
+    """Clicks the debug button unless the panel is already up; returns the status text field."""
+    field = _status_field(widgets, e2e.WIDGET_DEADLINE / 4)
+    if field is None:
+        before = app.stderr_lines()[-1].index
+        widgets.click(widgets.find(DEBUG_BUTTON, "push button"))
+        app.wait_for_line(r"Debug on$", after=before)
+        field = _status_field(widgets, e2e.WIDGET_DEADLINE)
+    if field is None:
+        raise AssertionError("the %r panel shows no status field; tree:\n%s" % (DEBUG_WINDOW, widgets.dump()))
+    return field
+
+
+def _status_field(widgets, deadline):
+    def search():
+        application = widgets._application()
+        if application is None:
+            return None
+        for window in widgets._walk(application):
+            if window.getRoleName() in ("frame", "dialog", "window") and window.name == DEBUG_WINDOW:
+                if not widgets.showing(window):
+                    return None
+                for node in widgets._walk(window):
+                    if node.getRoleName() in STATUS_FIELD_ROLES:
+                        return node
+        return None
+
+    return e2e.wait_until(search, deadline, 0.2)
+
+
+def status_text(app, widgets, expected_lines=4):
+    """The status text once it has been written (it has four lines)."""
+    field = show_debug_panel(app, widgets)
+    seen = []
+
+    def written():
+        text = widgets.text(field)
+        seen[:] = [text]
+        return text.count("\n") == expected_lines - 1 and "Class: " in text
+
+    if not e2e.wait_until(written, e2e.WIDGET_DEADLINE, 0.2):
+        raise AssertionError("expected a %d-line status text in the debug panel; saw %r\n%s" % (
+            expected_lines, seen[0] if seen else None, app.stderr_tail()))
+    return seen[0]
+
+
+def report_button(widgets):
+    """The report button: the push button that is neither the debug button nor the power control."""
+    def search():
+        application = widgets._application()
+        if application is None:
+            return None
+        for node in widgets._walk(application):
+            if node.getRoleName() == REPORT_BUTTON_ROLE and node.name not in (DEBUG_BUTTON, "Power", ""):
+                return node
+        return None
+
+    found = e2e.wait_until(search, e2e.WIDGET_DEADLINE, 0.2)
+    if found is None:
+        raise AssertionError("no report button in the window; tree:\n%s" % widgets.dump())
+    return found
