@@ -309,6 +309,22 @@ class App:
     def running(self):
         return self.process is not None and self.process.poll() is None
 
+    def pids(self):
+        """The app's process and its descendants (umockdev-run runs the app as a child)."""
+        if self.process is None:
+            return set()
+        found, queue = set(), [self.process.pid]
+        while queue:
+            pid = queue.pop()
+            found.add(pid)
+            try:
+                for task in os.listdir("/proc/%d/task" % pid):
+                    with open("/proc/%d/task/%s/children" % (pid, task)) as children:
+                        queue += [int(child) for child in children.read().split()]
+            except OSError:
+                continue
+        return found
+
     def stderr_lines(self):
         return self._err.snapshot() if self._err else []
 
@@ -491,23 +507,25 @@ class Recording:
 
 
 class Widgets:
-    """Finds the app's controls in the accessibility tree by name and role."""
+    """Finds the controls of one running app in the accessibility tree by name and role."""
 
-    def __init__(self, app_name="lumiwand"):
+    def __init__(self, app):
         import pyatspi  # imported late: AccessibilityBus.start() must have chosen the bus
         self.pyatspi = pyatspi
-        self.app_name = app_name
+        self.app = app
 
     def _application(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
-        found = None
+        pids = self.app.pids()
         for index in range(desktop.childCount):
             child = desktop.getChildAtIndex(index)
-            if child is not None and child.name.lower() == self.app_name.lower():
-                found = child  # the newest instance wins
-        if found is not None:
-            found.clearCache()
-        return found
+            try:
+                if child is not None and child.get_process_id() in pids:
+                    child.clearCache()
+                    return child
+            except Exception:  # an app that has just gone away
+                continue
+        return None
 
     def _walk(self, node, depth=0):
         if node is None or depth > 30:
@@ -545,7 +563,7 @@ class Widgets:
     def dump(self, limit=80):
         application = self._application()
         if application is None:
-            return "    (no application named %r on the accessibility bus)" % self.app_name
+            return "    (the app is not on the accessibility bus)"
         rows = []
         for node in self._walk(application):
             rows.append("    %s %r" % (node.getRoleName(), node.name))
@@ -636,14 +654,10 @@ class Session:
         require_environment()
         self.workdir = tempfile.mkdtemp(prefix="lumiwand-e2e-%s-" % name)
         self.bus = AccessibilityBus(self.workdir).start() if accessibility else None
-        self._widgets = None
         self._to_stop = []
 
-    @property
-    def widgets(self):
-        if self._widgets is None:
-            self._widgets = Widgets()
-        return self._widgets
+    def widgets(self, app):
+        return Widgets(app)
 
     def path(self, name):
         return os.path.join(self.workdir, name)

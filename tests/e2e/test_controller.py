@@ -81,7 +81,7 @@ class ControllerTest(unittest.TestCase):
 
     def test_power_click_stops_hum_and_click_again_brings_it_back(self):
         app, recorder, start, _ = self.start_blade()
-        widgets = self.session.widgets
+        widgets = self.session.widgets(app)
         power = widgets.find("Power")
         widgets.wait_for(lambda: (widgets.checked(power), "checked=%s" % widgets.checked(power)),
                          "the power control to show the blade on")

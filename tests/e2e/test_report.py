@@ -44,7 +44,7 @@ class ReportTest(unittest.TestCase):
         app = self.session.app(umockdev_file=self.device, path_prefix=self.stand_ins).start()
         self.addCleanup(app.stop)
         app.wait_for_line(r"^No motion sensor available$", e2e.START_DEADLINE)
-        widgets = self.session.widgets
+        widgets = self.session.widgets(app)
         status = ui.status_text(app, widgets)
         self.assertIn("\nSMS Error: -2\n%s\n" % MODEL, status)
         expected = e2e.report_address(status)

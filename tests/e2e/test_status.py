@@ -52,7 +52,7 @@ class StatusTest(unittest.TestCase):
         app = self.session.app(umockdev_file=device).start()
         try:
             app.wait_for_line(r"Specs: %d, %s$" % (machine_class, model), e2e.START_DEADLINE)
-            widgets = self.session.widgets
+            widgets = self.session.widgets(app)
             text = ui.status_text(app, widgets)
             self.assertEqual(expected_status(code, self.version, model, machine_class), text,
                              "status text of case %r\n%s" % (name, app.stderr_tail()))

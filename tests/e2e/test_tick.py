@@ -198,7 +198,7 @@ class TickTest(unittest.TestCase):
                     recording.describe(span[0], span[1], origin)))
 
         # The window shows the last tick; once the trace has ended the last reading repeats.
-        widgets = self.session.widgets
+        widgets = self.session.widgets(app)
         fields = [widgets.find(name) for name in ("Roll", "Tilt", "Swing", "Jolt")]
         final = tuple(str(value) for value in expected[-1]["readouts"])
 
