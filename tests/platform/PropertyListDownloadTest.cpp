@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "platform/qt/PropertyListDownload.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/QtTestApplication.h"
+
+namespace lumiwand::qt {
+namespace {
+
+using lumiwand::testing::LoopbackHttpServer;
+using std::chrono::milliseconds;
+
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QCoreApplication>);
+
+const QByteArray kVersionList =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<plist version=\"1.0\"><dict><key>version</key><string>1.1</string>"
+    "<key>url</key><string>https://lumiwand.example/download</string></dict></plist>\n";
+
+// Well above the 20 s deadline plus scheduling noise on a loaded machine; a call that takes
+// this long has ignored its bounds.
+constexpr qint64 kGenerousBoundMs = 40'000;
+
+class PropertyListDownloadTest : public ::testing::Test {
+ protected:
+  std::optional<PlistValue> fetch(const QString& path, const DownloadLimits& limits = {}) {
+    return downloadPropertyList(server.url(path).toStdString(), limits);
+  }
+  LoopbackHttpServer server;
+};
+
+TEST_F(PropertyListDownloadTest, ReadsAGoodList) {
+  server.answer("/apps/version.php", 200, kVersionList);
+  const auto list = fetch("/apps/version.php?current=1.0");
+  ASSERT_TRUE(list.has_value());
+  ASSERT_NE(list->find("version"), nullptr);
+  EXPECT_EQ(*list->find("version")->asString(), "1.1");
+  EXPECT_EQ(server.requests(), QStringList{"/apps/version.php?current=1.0"});
+}
+
+TEST_F(PropertyListDownloadTest, FollowsRedirectsWithinTheLimit) {
+  server.answer("/list", 200, kVersionList);
+  server.redirect("/r1", "/r2", 301);
+  server.redirect("/r2", server.url("/r3"), 302);
+  server.redirect("/r3", "/list", 307);
+  EXPECT_TRUE(fetch("/r1").has_value());
+  EXPECT_EQ(server.requests(), (QStringList{"/r1", "/r2", "/r3", "/list"}));
+}
+
+TEST_F(PropertyListDownloadTest, GivesUpOnARedirectLoop) {
+  server.redirect("/loop", "/loop");
+  EXPECT_FALSE(fetch("/loop").has_value());
+  // Qt may retry one request on a fresh connection, so only a small bound is exact enough.
+  EXPECT_LE(server.hits("/loop"), 2 * (DownloadLimits{}.maxRedirects + 1));
+}
+
+// A chain of `redirects` hops ending in the list.
+class RedirectChainTest : public PropertyListDownloadTest {
+ protected:
+  void makeChain(int redirects) {
+    for (int i = 0; i < redirects; ++i) {
+      server.redirect(QStringLiteral("/hop%1").arg(i), QStringLiteral("/hop%1").arg(i + 1));
+    }
+    server.answer(QStringLiteral("/hop%1").arg(redirects), 200, kVersionList);
+  }
+};
+
+TEST_F(RedirectChainTest, FollowsExactlyTheLimit) {
+  makeChain(DownloadLimits{}.maxRedirects);
+  EXPECT_TRUE(fetch("/hop0").has_value()) << server.requests().join(" ").toStdString();
+}
+
+TEST_F(RedirectChainTest, StopsOneHopPastTheLimit) {
+  const int hops = DownloadLimits{}.maxRedirects + 1;
+  makeChain(hops);
+  EXPECT_FALSE(fetch("/hop0").has_value());
+  EXPECT_EQ(server.hits(QStringLiteral("/hop%1").arg(hops)), 0);
+}
+
+TEST_F(PropertyListDownloadTest, RefusesARedirectToAnotherScheme) {
+  server.redirect("/file", "file:///etc/passwd");
+  EXPECT_FALSE(fetch("/file").has_value());
+}
+
+struct FailureCase {
+  const char* name;
+  int status;
+  QByteArray body;
+};
+
+class DownloadFailureTest : public PropertyListDownloadTest,
+                            public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DownloadFailureTest, AnswersNoList) {
+  server.answer("/list", GetParam().status, GetParam().body);
+  EXPECT_FALSE(fetch("/list").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, DownloadFailureTest,
+    ::testing::Values(FailureCase{"NotFoundWithAList", 404, kVersionList},
+                      FailureCase{"ServerErrorWithAList", 500, kVersionList},
+                      FailureCase{"OkButHtml", 200, "<html><body>hello</body></html>"},
+                      FailureCase{"OkButEmpty", 200, ""},
+                      FailureCase{"OkButBinaryList", 200, "bplist00\xD1\x01\x02"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(PropertyListDownloadTest, AnswersNoListWhenTheConnectionIsRefused) {
+  const auto url = QStringLiteral("http://127.0.0.1:%1/list").arg(LoopbackHttpServer::closedPort());
+  EXPECT_FALSE(downloadPropertyList(url.toStdString()).has_value());
+}
+
+TEST_F(PropertyListDownloadTest, AnswersNoListForABodyOverTheCap) {
+  server.huge("/announced", 1024 * 1024, true);
+  server.huge("/unannounced", 1024 * 1024, false);
+  server.huge("/just-over", DownloadLimits{}.maxBodyBytes + 1, false);
+  EXPECT_FALSE(fetch("/announced").has_value());
+  EXPECT_FALSE(fetch("/unannounced").has_value());
+  EXPECT_FALSE(fetch("/just-over").has_value());
+}
+
+TEST_F(PropertyListDownloadTest, RefusesAddressesThatAreNotWebAddresses) {
+  for (const char* url : {"", "not a url", "file:///etc/hostname", "ftp://127.0.0.1/list",
+                          "http://", "data:text/xml,<plist/>"}) {
+    EXPECT_FALSE(downloadPropertyList(url).has_value()) << url;
+  }
+}
+
+// The real bounds: a silent server is left by the transfer timeout, a server that keeps
+// trickling bytes by the overall deadline. Both only have to end well within a generous bound.
+TEST_F(PropertyListDownloadTest, ReturnsWhenTheServerNeverAnswers) {
+  server.neverAnswer("/silent");
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(fetch("/silent").has_value());
+  EXPECT_LT(clock.elapsed(), kGenerousBoundMs);
+}
+
+TEST_F(PropertyListDownloadTest, ReturnsWhenTheBodyNeverEnds) {
+  server.drip("/drip", "<", milliseconds(100));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(fetch("/drip").has_value());
+  EXPECT_LT(clock.elapsed(), kGenerousBoundMs);
+}
+
+TEST_F(PropertyListDownloadTest, KeepsTimersRunningWhileItWaits) {
+  server.neverAnswer("/silent");
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start(milliseconds(10));
+  EXPECT_FALSE(fetch("/silent",
+                     {.transferTimeout = milliseconds(500), .overallDeadline = milliseconds(2'000)})
+                   .has_value());
+  EXPECT_GT(ticks, 0);
+}
+
+struct RedirectCase {
+  const char* from;
+  const char* to;
+  bool allowed;
+};
+
+class RedirectDecisionTest : public ::testing::TestWithParam<RedirectCase> {};
+
+TEST_P(RedirectDecisionTest, NeverLeavesTheWebOrDropsEncryption) {
+  EXPECT_EQ(isRedirectAllowed(QUrl(GetParam().from), QUrl(GetParam().to)), GetParam().allowed)
+      << GetParam().from << " -> " << GetParam().to;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RedirectDecisionTest,
+    ::testing::Values(RedirectCase{"https://a.example/v", "http://a.example/v", false},
+                      RedirectCase{"HTTPS://a.example/v", "http://b.example/v", false},
+                      RedirectCase{"https://a.example/v", "https://b.example/v", true},
+                      RedirectCase{"http://a.example/v", "https://a.example/v", true},
+                      RedirectCase{"http://a.example/v", "http://b.example/v", true},
+                      RedirectCase{"http://a.example/v", "file:///etc/passwd", false},
+                      RedirectCase{"https://a.example/v", "ftp://a.example/v", false},
+                      RedirectCase{"http://a.example/v", "", false}));
+
+}  // namespace
+}  // namespace lumiwand::qt

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumiwand::testing {
+
+// Creates the one Qt application object (QCoreApplication, QGuiApplication or QApplication) a
+// suite needs, before its first test and for the whole run. Register it from a test file with
+//   const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtTestApplication<QApp>);
+template <typename App>
+class QtTestApplication : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<App>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "lumiwand-test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<App> app_;
+};
+
+}  // namespace lumiwand::testing
