@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "FakeSensorServices.h"
+#include "motion/SensorReader.h"
+#include "motion/SensorServices.h"
+
+namespace lumiwand::testing {
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
+using ::testing::internal::GetCapturedStdout;
+
+constexpr std::array<std::int32_t, 3> kUntouched{111, 222, 333};
+
+class GetMotionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry_ = std::make_shared<FakeSensorRegistry>();
+    installSensorRegistry(registry_);
+  }
+  void TearDown() override {
+    installSensorRegistry(nullptr);
+    // Nothing obtained during a call outlives it.
+    EXPECT_EQ(registry_->liveServices, 0);
+    EXPECT_EQ(registry_->liveConnections, 0);
+  }
+
+  struct Outcome {
+    std::int32_t status;
+    std::array<std::int32_t, 3> sample;
+    std::string out;
+    std::string err;
+  };
+
+  Outcome read(std::int32_t macType, std::int32_t structSize) {
+    Outcome outcome{0, kUntouched, {}, {}};
+    CaptureStdout();
+    CaptureStderr();
+    outcome.status = getMotion(macType, structSize, outcome.sample.data());
+    outcome.err = GetCapturedStderr();
+    outcome.out = GetCapturedStdout();
+    return outcome;
+  }
+
+  std::shared_ptr<FakeSensorRegistry> registry_;
+};
+
+struct ClassCase {
+  std::int32_t macType;
+  std::int32_t structSize;
+  const char* service;
+  std::uint32_t methodIndex;
+  std::uint8_t fillByte;
+  std::size_t recordLength;
+};
+
+class GetMotionPerClassTest : public GetMotionTest,
+                              public ::testing::WithParamInterface<ClassCase> {};
+
+TEST_P(GetMotionPerClassTest, ReadsTheClassServiceWithItsRecords) {
+  const auto& c = GetParam();
+  registry_->answerBytes = {5, 6, 7, 99};
+  const Outcome outcome = read(c.macType, c.structSize);
+
+  EXPECT_EQ(outcome.status, kMotionOk);
+  EXPECT_EQ(outcome.sample, (std::array<std::int32_t, 3>{5, 6, 7}));
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "");
+  ASSERT_EQ(registry_->lookedUp, std::vector<std::string>{c.service});
+  ASSERT_EQ(registry_->calls.size(), 1u);
+  const RecordedCall& call = registry_->calls[0];
+  EXPECT_EQ(call.methodIndex, c.methodIndex);
+  EXPECT_EQ(call.request, std::vector<std::uint8_t>(c.recordLength, c.fillByte));
+  EXPECT_EQ(call.answerCapacity, c.recordLength);
+  EXPECT_TRUE(call.answerWasZeroed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, GetMotionPerClassTest,
+                         ::testing::Values(ClassCase{1, 57, "IOI2CMotionSensor", 21, 0, 60},
+                                           ClassCase{3, 57, "PMUMotionSensor", 21, 0, 60},
+                                           ClassCase{4, 37, "SMCMotionSensor", 5, 1, 40},
+                                           // Every class other than 1 and 4 reads the PMU service.
+                                           ClassCase{2, 57, "PMUMotionSensor", 21, 0, 60},
+                                           ClassCase{0, 57, "PMUMotionSensor", 21, 0, 60},
+                                           ClassCase{-7, 37, "PMUMotionSensor", 21, 0, 40},
+                                           // The record length follows structSize, not the class.
+                                           ClassCase{4, 57, "SMCMotionSensor", 5, 1, 60},
+                                           ClassCase{1, 37, "IOI2CMotionSensor", 21, 0, 40}));
+
+TEST_F(GetMotionTest, WidensEachAnswerByteWithItsSign) {
+  registry_->answerBytes = {0xFF, 0x80, 0x7F};
+  EXPECT_EQ(read(4, 37).sample, (std::array<std::int32_t, 3>{-1, -128, 127}));
+  registry_->answerBytes = {0x00, 0x01, 0xFE};
+  EXPECT_EQ(read(1, 57).sample, (std::array<std::int32_t, 3>{0, 1, -2}));
+}
+
+TEST_F(GetMotionTest, BytesTheServiceDidNotFillReadAsZero) {
+  registry_->answerBytes = {0x10};
+  const Outcome outcome = read(4, 37);
+  EXPECT_EQ(outcome.status, kMotionOk);
+  EXPECT_EQ(outcome.sample, (std::array<std::int32_t, 3>{16, 0, 0}));
+}
+
+TEST_F(GetMotionTest, OnlyTheFirstMatchingServiceIsOpened) {
+  registry_->serviceCount = 3;
+  EXPECT_EQ(read(3, 57).status, kMotionOk);
+  EXPECT_EQ(registry_->opened, std::vector<int>{0});
+  ASSERT_EQ(registry_->calls.size(), 1u);
+  EXPECT_EQ(registry_->calls[0].serviceIndex, 0);
+}
+
+TEST_F(GetMotionTest, EveryCallStartsAgainFromTheLookup) {
+  read(4, 37);
+  read(4, 37);
+  EXPECT_EQ(registry_->lookedUp.size(), 2u);
+  EXPECT_EQ(registry_->opened.size(), 2u);
+}
+
+TEST_F(GetMotionTest, FailedLookupNamesTheServiceOnStandardError) {
+  registry_->lookupStatus = 5;
+  const Outcome outcome = read(4, 37);
+  EXPECT_EQ(outcome.status, kMotionLookupFailed);
+  EXPECT_EQ(outcome.err, "IO Server 'SMCMotionSensor' returned error.\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.sample, kUntouched);
+  EXPECT_TRUE(registry_->opened.empty());
+}
+
+TEST_F(GetMotionTest, NoMatchingServiceIsNoSensor) {
+  registry_->serviceCount = 0;
+  const Outcome outcome = read(1, 57);
+  EXPECT_EQ(outcome.status, kMotionNoSensor);
+  EXPECT_EQ(outcome.err, "No motion sensor available\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.sample, kUntouched);
+}
+
+TEST_F(GetMotionTest, FailedOpenMakesNoCall) {
+  registry_->openStatus = 13;
+  const Outcome outcome = read(3, 57);
+  EXPECT_EQ(outcome.status, kMotionOpenFailed);
+  EXPECT_EQ(outcome.err, "Could not open motion sensor device\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.sample, kUntouched);
+  EXPECT_TRUE(registry_->calls.empty());
+}
+
+TEST_F(GetMotionTest, FailedReadWritesNoCoordsOnStandardOutputAndKeepsTheSample) {
+  registry_->callStatus = 5;
+  registry_->answerBytes = {1, 2, 3};  // written into the answer, yet never handed back
+  const Outcome outcome = read(4, 37);
+  EXPECT_EQ(outcome.status, kMotionReadFailed);
+  EXPECT_EQ(outcome.out, "no coords\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.sample, kUntouched);
+}
+
+class CountingObserver : public SampleObserver {
+ public:
+  void onSample(const std::int32_t* sample) override {
+    seen.push_back({sample[0], sample[1], sample[2]});
+  }
+  std::vector<std::array<std::int32_t, 3>> seen;
+};
+
+TEST_F(GetMotionTest, ObserverSeesOnlyGoodSamples) {
+  auto observer = std::make_shared<CountingObserver>();
+  installSampleObserver(observer);
+  registry_->answerBytes = {1, 0xFF, 3};
+  read(4, 37);
+  registry_->callStatus = 5;
+  read(4, 37);
+  registry_->callStatus = kServiceSuccess;
+  registry_->serviceCount = 0;
+  read(4, 37);
+  installSampleObserver(nullptr);
+  EXPECT_EQ(observer->seen, (std::vector<std::array<std::int32_t, 3>>{{1, -1, 3}}));
+}
+
+}  // namespace
+}  // namespace lumiwand::testing
