@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "diagnostics/ReportAddress.h"
@@ -48,6 +49,8 @@ struct BodyCase {
   std::string body;
 };
 
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.label; }
+
 class ReportAddressTest : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(ReportAddressTest, KeepsThePrefixAndCarriesTheBodyWhole) {
@@ -70,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"HeaderInjection", "x&cc=victim@example.com&subject=owned"},
         BodyCase{"QueryAndFragment", "a?b=c#d"}, BodyCase{"EscapedLookingText", "%0D%0ABcc: x"},
         BodyCase{"CrLf", "line\r\nBcc: x"}, BodyCase{"Empty", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(ReportAddress, EscapesTheFailureTextExactly) {
   EXPECT_EQ(reportAddress(kMailbox, "Version: 1.0\nSMS Error: -2\nMacBookPro5,4\nClass: 4"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "diagnostics/StatusText.h"
@@ -16,6 +17,8 @@ struct StatusCase {
   std::int32_t macType;
   std::string expected;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.label; }
 
 class StatusTextTest : public ::testing::TestWithParam<StatusCase> {};
 
@@ -45,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SYSTEM OK\nVersion: 1.0\nMac\nClass: 4"},
                       StatusCase{"NonAsciiModel", -3, "1.0", "Caf\xC3\xA9 Book", 1,
                                  "Version: 1.0\nSMS Error: -3\nCaf\xC3\xA9 Book\nClass: 1"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace
 }  // namespace lumiwand

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "update/QueryAddress.h"
 
 namespace lumiwand {
@@ -11,6 +13,8 @@ struct QueryCase {
   const char* version;
   const char* expected;
 };
+
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << '"' << c.version << '"'; }
 
 class QueryAddressTest : public ::testing::TestWithParam<QueryCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,8 @@ struct UnusableListCase {
   PlistValue list;
 };
 
+void PrintTo(const UnusableListCase& c, std::ostream* os) { *os << c.label; }
+
 class UnusableListTest : public UpdateCheckTest,
                          public ::testing::WithParamInterface<UnusableListCase> {};
 
@@ -195,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                          dict({{kId, dict({{"version", PlistValue{PlistArray{text("2")}}}})}})},
         UnusableListCase{"VersionIsData",
                          dict({{kId, dict({{"version", PlistValue{PlistData{'2'}}}})}})}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(UpdateCheckTest, UrlOfTheWrongTypeCountsAsNoUrl) {
   desktop.bundleVersion_ = "1.0";
@@ -213,6 +216,8 @@ struct IdentityCase {
   const char* bundleId;
   const char* version;
 };
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.label; }
 
 class MissingIdentityTest : public UpdateCheckTest,
                             public ::testing::WithParamInterface<IdentityCase> {};
@@ -232,13 +237,15 @@ INSTANTIATE_TEST_SUITE_P(Table, MissingIdentityTest,
                          ::testing::Values(IdentityCase{"NoBundleIdentifier", "", "1.0"},
                                            IdentityCase{"NoBundleVersion", kId, ""},
                                            IdentityCase{"Neither", "", ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 struct DownloadAddressCase {
   const char* label;
   const char* url;
   bool opened;
 };
+
+void PrintTo(const DownloadAddressCase& c, std::ostream* os) { *os << c.label; }
 
 class DownloadAddressTest : public UpdateCheckTest,
                             public ::testing::WithParamInterface<DownloadAddressCase> {};
@@ -278,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadAddressCase{"NoScheme", "lumiwand.example/download", false},
         DownloadAddressCase{"EmptyText", "", false},
         DownloadAddressCase{"NotAValidUrl", "https://lumiwand.example/a b", false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(UpdateCheckTest, EveryCheckSendsOneCurrentValue) {
   desktop.bundleVersion_ = "1.0";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "update/VersionAlert.h"
@@ -16,6 +17,8 @@ struct AlertCase {
   const char* defaultButton;
   const char* alternateButton;
 };
+
+void PrintTo(const AlertCase& c, std::ostream* os) { *os << c.label; }
 
 class VersionAlertTest : public ::testing::TestWithParam<AlertCase> {};
 
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "A newer version of this application is available (2.0%s%n%d)",
                                 "Ignore",
                                 "Download"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace
 }  // namespace lumiwand

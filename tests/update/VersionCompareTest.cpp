@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "update/VersionCompare.h"
 
 namespace lumiwand {
@@ -10,6 +12,11 @@ struct CompareCase {
   const char* latest;
   int expected;  // -1 own older, 0 same, 1 own newer
 };
+
+// Names each case in test listings by its two texts.
+void PrintTo(const CompareCase& c, std::ostream* os) {
+  *os << '"' << c.own << "\" vs \"" << c.latest << '"';
+}
 
 class VersionCompareTest : public ::testing::TestWithParam<CompareCase> {};
 

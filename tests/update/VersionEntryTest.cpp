@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "update/VersionEntry.h"
@@ -18,6 +19,8 @@ struct EntryCase {
   PlistValue list;
   std::optional<VersionEntry> expected;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.label; }
 
 class VersionEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         EntryCase{"RootNotADictionary", text("1.1"), std::nullopt},
         EntryCase{"EmptyList", dict({}), std::nullopt}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace
 }  // namespace lumiwand
