@@ -1,0 +1,90 @@
+#include "platform/qt/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lumiwand::qt {
+namespace {
+
+std::string quoted(const QString& path) { return "\"" + path.toStdString() + "\""; }
+
+// Empty when the replay file can be opened for reading, else why not.
+std::string replayFileProblem(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return "--replay: no such file: " + quoted(path);
+  if (info.isDir()) return "--replay: is a folder, not a file: " + quoted(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return "--replay: cannot read " + quoted(path) + ": " + file.errorString().toStdString();
+  }
+  return {};
+}
+
+std::string soundsDirProblem(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return "--sounds: no such folder: " + quoted(path);
+  if (!info.isDir()) return "--sounds: not a folder: " + quoted(path);
+  if (!info.isReadable() || !info.isExecutable()) return "--sounds: cannot read " + quoted(path);
+  return {};
+}
+
+}  // namespace
+
+CommandLineResult parseCommandLine(const QStringList& arguments,
+                                   const std::string& defaultVersionUrl) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Swing your laptop like a blade.");
+  const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+  const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
+  const QCommandLineOption verbose("verbose",
+                                   "Write one event line per sound, light and tick "
+                                   "to standard error.");
+  const QCommandLineOption replay("replay", "Read motion from FILE instead of the sensor.", "FILE");
+  const QCommandLineOption record("record", "Write every good motion reading to FILE.", "FILE");
+  const QCommandLineOption sounds("sounds",
+                                  "Play the sound files in DIR instead of the built-in "
+                                  "bank.",
+                                  "DIR");
+  const QCommandLineOption versionUrl("version-url",
+                                      "Base address of the version service (default: " +
+                                          QString::fromStdString(defaultVersionUrl) + ").",
+                                      "URL", QString::fromStdString(defaultVersionUrl));
+  parser.addOptions({help, version, verbose, replay, record, sounds, versionUrl});
+
+  if (!parser.parse(arguments)) return RefuseStart{parser.errorText().toStdString()};
+  if (parser.isSet(help)) return PrintAndExit{parser.helpText().toStdString()};
+  if (parser.isSet(version)) {
+    return PrintAndExit{
+        (QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n')
+            .toStdString()};
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    return RefuseStart{"unexpected argument: " + quoted(parser.positionalArguments().first())};
+  }
+
+  LaunchOptions options;
+  options.verbose = parser.isSet(verbose);
+  options.replayFile = parser.value(replay).toStdString();
+  options.recordFile = parser.value(record).toStdString();
+  options.soundsDir = parser.value(sounds).toStdString();
+  options.versionUrl = parser.value(versionUrl).toStdString();
+  if (parser.isSet(replay)) {
+    if (auto problem = replayFileProblem(parser.value(replay)); !problem.empty()) {
+      return RefuseStart{problem};
+    }
+  }
+  if (parser.isSet(sounds)) {
+    if (auto problem = soundsDirProblem(parser.value(sounds)); !problem.empty()) {
+      return RefuseStart{problem};
+    }
+  }
+  if (parser.isSet(record) && options.recordFile.empty()) {
+    return RefuseStart{"--record: the file name is empty"};
+  }
+  return StartWith{options};
+}
+
+}  // namespace lumiwand::qt

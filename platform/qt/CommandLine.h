@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+#include <string>
+#include <variant>
+
+#include "platform/Application.h"
+
+namespace lumiwand::qt {
+
+// What the command line settles before anything starts.
+struct StartWith {
+  LaunchOptions options;
+};
+// --help or --version: print the text on standard output and end successfully.
+struct PrintAndExit {
+  std::string text;
+};
+// A bad option or an unusable file: one line for standard error, then the usage exit code.
+struct RefuseStart {
+  std::string message;
+};
+using CommandLineResult = std::variant<StartWith, PrintAndExit, RefuseStart>;
+
+// The exit code of a start refused for its arguments (as most command-line tools use).
+inline constexpr int kUsageExitCode = 2;
+
+// Parses arguments (arguments[0] is the program) with QCommandLineParser. Needs the
+// QCoreApplication's name and version for --help and --version.
+CommandLineResult parseCommandLine(const QStringList& arguments,
+                                   const std::string& defaultVersionUrl);
+
+}  // namespace lumiwand::qt
