@@ -26,6 +26,12 @@ LightOpenResult openKeyboardLight(const LightEnvironment& environment) {
       return openedOn(std::move(logind));
     }
   }
+  return openSysfsKeyboardLight(environment.sysfsRoot);
+}
+
+LightOpenResult openSysfsKeyboardLight(const std::filesystem::path& sysfsRoot) {
+  const std::vector<KeyboardLed> leds = findKeyboardLeds(sysfsRoot);
+  if (leds.empty()) return LightOpenResult::notFound();
   for (const KeyboardLed& led : leds) {
     if (canWriteBrightness(led)) return openedOn(std::make_unique<SysfsLedDevice>(led));
   }

@@ -20,4 +20,7 @@ struct LightEnvironment {
 // A keyboard LED that none of them may set is "found but refused".
 LightOpenResult openKeyboardLight(const LightEnvironment& environment);
 
+// The last resort alone: the first keyboard LED whose brightness file this process may write.
+LightOpenResult openSysfsKeyboardLight(const std::filesystem::path& sysfsRoot);
+
 }  // namespace lumiwand
