@@ -10,6 +10,7 @@ function(lumiwand_add_test)
   endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${ARG_NAME}."
     PROPERTIES LABELS "${ARG_LABELS}"
     EXTRA_ARGS --gtest_color=no)
 endfunction()

@@ -4,7 +4,6 @@ namespace lumiwand::testing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsSubsetOf;
 using ::testing::Not;
 using ::testing::Contains;
 

@@ -46,9 +46,10 @@ TEST_F(Tick, QuietTickStillFadesToDarkAndWritesTheReadouts) {
   EXPECT_TRUE(desktop.played().empty());
   EXPECT_EQ(desktop.f1.stringValue(), "5");
   EXPECT_EQ(desktop.f2.stringValue(), "0");
-  EXPECT_EQ(desktop.f3.stringValue(), "-5");  // working roll 0 against a shown 5
-  EXPECT_EQ(desktop.f3b.stringValue(), "5");
-  EXPECT_THAT(desktop.journalMatching("event tick"), ElementsAre("event tick 5 0 -5 5"));
+  // dRoll is -5 (working roll 0 against the shown 5) but dTilt 0 is the smaller difference.
+  EXPECT_EQ(desktop.f3.stringValue(), "0");
+  EXPECT_EQ(desktop.f3b.stringValue(), "0");
+  EXPECT_THAT(desktop.journalMatching("event tick"), ElementsAre("event tick 5 0 0 0"));
 }
 
 TEST_F(Tick, FailedFirstReadingLeavesReadoutsEmptyAndNothingMoreHappens) {
