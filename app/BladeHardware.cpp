@@ -11,7 +11,9 @@ BladeHardware BladeHardware::system() {
     return lumiwand::getMotion(macType, structSize, sample);
   };
   hw.getKbBrightness = [] { return lumiwand::getKbBrightness(); };
-  hw.setKbBrightness = [](int level, int fadeMs) { return lumiwand::setKbBrightness(level, fadeMs); };
+  hw.setKbBrightness = [](int level, int fadeMs) {
+    return lumiwand::setKbBrightness(level, fadeMs);
+  };
   hw.now = [] { return std::time(nullptr); };
   return hw;
 }

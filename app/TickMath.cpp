@@ -50,9 +50,9 @@ TickResult computeTick(const MotionSample& sample, std::int32_t macType,
 FlashPlan flashPlan(std::int32_t currentLevel, std::int32_t jolt) {
   // Two's-complement sum, then read as unsigned: a negative sum lands above the limit and is
   // clamped to full brightness rather than to dark.
-  const std::uint32_t sum =
-      static_cast<std::uint32_t>(currentLevel) +
-      static_cast<std::uint32_t>(kFlashGainPerJolt) * static_cast<std::uint32_t>(jolt - kStrikeThreshold);
+  const std::uint32_t sum = static_cast<std::uint32_t>(currentLevel) +
+                            static_cast<std::uint32_t>(kFlashGainPerJolt) *
+                                static_cast<std::uint32_t>(jolt - kStrikeThreshold);
   const std::uint32_t target = std::min(sum, static_cast<std::uint32_t>(kFlashMaxLevel));
   FlashPlan plan;
   plan.target = static_cast<std::int32_t>(target);

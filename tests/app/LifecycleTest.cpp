@@ -3,9 +3,9 @@
 namespace lumiwand::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using ::testing::Contains;
 
 class Lifecycle : public LumiwandFixture {};
 
@@ -24,8 +24,8 @@ TEST_F(Lifecycle, InitStartsTimersClassifiesPlaysStartAndDarkensInThatOrder) {
 
 TEST_F(Lifecycle, AwakeFromNibEmptiesAllSixReadoutsAndShowsThePowerOn) {
   start();
-  for (const auto* field : {&desktop.f1, &desktop.f1b, &desktop.f2, &desktop.f2b, &desktop.f3,
-                            &desktop.f3b}) {
+  for (const auto* field :
+       {&desktop.f1, &desktop.f1b, &desktop.f2, &desktop.f2b, &desktop.f3, &desktop.f3b}) {
     EXPECT_EQ(field->stringValue(), "");
   }
   EXPECT_TRUE(desktop.powerSwitch.isOn());
@@ -117,7 +117,8 @@ TEST_F(Lifecycle, StartUpsSeededInTheSameSecondDrawTheSameSounds) {
   // Alternating wide swings: every tick draws a swing index.
   const auto drive = [this] {
     std::deque<Reading> swings;
-    for (int i = 0; i < 12; ++i) swings.push_back({1, {i % 2 == 0 ? 60 : -60, 0, i % 2 == 0 ? 50 : -50}});
+    for (int i = 0; i < 12; ++i)
+      swings.push_back({1, {i % 2 == 0 ? 60 : -60, 0, i % 2 == 0 ? 50 : -50}});
     readings = swings;
     start();
     for (int i = 0; i < 12; ++i) tick();

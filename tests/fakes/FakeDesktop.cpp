@@ -130,8 +130,8 @@ int FakeDesktop::liveTimerCount() const {
 }
 
 Outlets FakeDesktop::outlets() {
-  return Outlets{&f1, &f1b, &f2, &f2b, &f3, &f3b, &reportButton, &debugBox, &debugPane,
-                 &powerSwitch};
+  return Outlets{&f1,  &f1b,          &f2,       &f2b,       &f3,
+                 &f3b, &reportButton, &debugBox, &debugPane, &powerSwitch};
 }
 
 }  // namespace lumiwand::testing

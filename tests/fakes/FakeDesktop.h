@@ -88,8 +88,8 @@ class FakeDesktop : public Desktop {
   std::string modelName_ = "MacBookPro5,4";
   std::string bundleIdentifier_ = "example.lumiwand.Lumiwand";
   std::string bundleVersion_ = "1.0";
-  std::set<std::string> missingSounds;          // names without a sound file
-  std::deque<int> alertAnswers;                 // answers runAlert gives, in order (default 1)
+  std::set<std::string> missingSounds;  // names without a sound file
+  std::deque<int> alertAnswers;         // answers runAlert gives, in order (default 1)
   bool openUrlSucceeds = true;
   // Answer of downloadPropertyList; the default answers "no list". Set to route to a real
   // download (e.g. a loopback server test).
