@@ -1,0 +1,246 @@
+// The SDL player on a real PulseAudio server: what it plays is recorded from the null sink's
+// monitor, so these tests hear what a user would hear.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/qt/SoundPlayer.h"
+#include "sound/SinkRecorder.h"
+#include "tools/soundgen/Signal.h"
+#include "tools/soundgen/Wav.h"
+
+extern char** environ;
+
+namespace lumiwand::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Generous bounds: the machine may be loaded, and nothing here measures speed.
+constexpr auto kDeadline = 15s;
+constexpr auto kPoll = 10ms;
+constexpr auto kRecorderWarmUp = 200ms;
+constexpr auto kAfterSound = 1000ms;
+constexpr auto kQuietSpan = 500ms;
+constexpr auto kSettle = 1500ms;
+constexpr std::size_t kWindowFrames = 960;  // 20 ms
+constexpr double kAudibleDbfs = -30.0;
+constexpr double kQuietDbfs = -70.0;
+constexpr double kToneHz = 440.0;
+constexpr double kToneDbfs = -6.0;
+constexpr double kShortToneSeconds = 0.5;
+constexpr double kLongToneSeconds = 6.0;
+constexpr double kToneFadeSeconds = 0.01;
+
+fs::path makeTempDir(const std::string& what) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("lumiwand-" + what + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void writeTone(const fs::path& path, double seconds) {
+  soundgen::Signal tone(soundgen::samplesFor(seconds));
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = std::sin(soundgen::kTwoPi * kToneHz * soundgen::secondsAt(i));
+  }
+  soundgen::fadeEdges(tone, kToneFadeSeconds, kToneFadeSeconds);
+  soundgen::normalisePeak(tone, kToneDbfs);
+  ASSERT_EQ(soundgen::writeWav(path, tone, soundgen::kSampleRate), "");
+}
+
+template <typename Condition>
+bool waitUntil(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
+
+class SdlSoundPlayerOnServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* sink = std::getenv("LUMIWAND_TEST_SINK");
+    if (sink == nullptr || std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+      GTEST_SKIP() << "No test sound server: LUMIWAND_TEST_SINK and XDG_RUNTIME_DIR are not set "
+                      "(scripts/test starts one; by hand: source scripts/test-env.sh; "
+                      "lumiwand_env_start_sound)";
+    }
+    dir_ = makeTempDir("sound-test");
+    writeTone(dir_ / "swing0.wav", kShortToneSeconds);
+    writeTone(dir_ / "idle0.wav", kLongToneSeconds);
+    std::ofstream(dir_ / "hit1.wav") << "not a sound at all";
+    // hit0 has no file.
+    recorder_ = std::make_unique<SinkRecorder>(sink, dir_ / "recording.raw");
+    ASSERT_TRUE(recorder_->running()) << "parec could not start";
+    ASSERT_TRUE(recorder_->waitForFrames(framesFor(kRecorderWarmUp), kDeadline))
+        << "the sink's monitor delivers nothing";
+    player_ = qt::makeSdlSoundPlayer(
+        dir_.string(), [this](const std::string& line) { warnings_.push_back(line); });
+  }
+
+  void TearDown() override {
+    player_.reset();
+    recorder_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Loudest level from `from` to now, once at least `span` more has been recorded.
+  double loudestAfter(std::size_t from, std::chrono::milliseconds span) {
+    EXPECT_TRUE(recorder_->waitForFrames(from + framesFor(span), kDeadline));
+    return recorder_->loudestDbfs(from, recorder_->frames(), kWindowFrames);
+  }
+
+  fs::path dir_;
+  std::unique_ptr<SinkRecorder> recorder_;
+  std::unique_ptr<qt::SoundPlayer> player_;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(SdlSoundPlayerOnServer, FindsTheGoodFilesAndNamesTheOneItCannotRead) {
+  EXPECT_EQ(player_->soundsFound(), 2);
+  EXPECT_EQ(player_->directory(), dir_.string());
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("hit1.wav"), std::string::npos) << warnings_[0];
+}
+
+TEST_F(SdlSoundPlayerOnServer, PlayingANamePutsItsSoundInTheRecording) {
+  const std::size_t before = recorder_->frames();
+  EXPECT_LT(recorder_->loudestDbfs(0, before, kWindowFrames), kQuietDbfs) << "sink not quiet";
+  player_->play("swing0");
+  EXPECT_GT(loudestAfter(before, std::chrono::milliseconds(500) + kAfterSound), kAudibleDbfs);
+}
+
+TEST_F(SdlSoundPlayerOnServer, IsPlayingFromPlayUntilTheSoundEnds) {
+  EXPECT_FALSE(player_->isPlaying("swing0"));
+  player_->play("swing0");
+  EXPECT_TRUE(player_->isPlaying("swing0"));
+  EXPECT_FALSE(player_->isPlaying("idle0")) << "one name's channel is not another's";
+  EXPECT_TRUE(waitUntil([&] { return !player_->isPlaying("swing0"); }));
+}
+
+// Playing a name again restarts it on the same channel, so one stop silences it; were the
+// second play on a channel of its own, the recording would stay loud.
+TEST_F(SdlSoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
+  const std::size_t before = recorder_->frames();
+  player_->play("idle0");
+  player_->play("idle0");
+  ASSERT_TRUE(waitUntil([&] {
+    return recorder_->loudestDbfs(before, recorder_->frames(), kWindowFrames) > kAudibleDbfs;
+  })) << "the hum never reached the sink";
+  player_->stop("idle0");
+  EXPECT_FALSE(player_->isPlaying("idle0"));
+  const std::size_t stopped = recorder_->frames();
+  ASSERT_TRUE(recorder_->waitForFrames(stopped + framesFor(kSettle), kDeadline));
+  const std::size_t end = recorder_->frames();
+  EXPECT_LT(recorder_->loudestDbfs(end - framesFor(kQuietSpan), end, kWindowFrames), kQuietDbfs)
+      << "still sounding well after stop, long before the 6 s tone would end";
+}
+
+TEST_F(SdlSoundPlayerOnServer, MissingUnreadableAndUnknownNamesAreSilent) {
+  const std::size_t before = recorder_->frames();
+  for (const char* name : {"hit0", "hit1", "hit7", "nonsense", ""}) {
+    SCOPED_TRACE(name);
+    player_->play(name);
+    EXPECT_FALSE(player_->isPlaying(name));
+    player_->stop(name);
+  }
+  EXPECT_LT(loudestAfter(before, kAfterSound), kQuietDbfs);
+}
+
+TEST_F(SdlSoundPlayerOnServer, FindsTheWholeBuiltBankWithoutComplaint) {
+  player_.reset();  // one player at a time: they share the process's mixer
+  std::vector<std::string> warnings;
+  auto bank = qt::makeSdlSoundPlayer(LUMIWAND_SOUNDS_DIR,
+                                     [&](const std::string& line) { warnings.push_back(line); });
+  EXPECT_EQ(bank->soundsFound(), 20);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+struct ProbeResult {
+  bool finished = false;
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs the probe with the given extra environment, waiting at most kDeadline for it.
+ProbeResult runProbe(const fs::path& soundsDir, const std::vector<std::string>& extraEnv,
+                     const fs::path& outputFile) {
+  std::vector<std::string> env = extraEnv;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string probe = LUMIWAND_SOUND_PROBE;
+  std::string dir = soundsDir.string();
+  char* argv[] = {probe.data(), dir.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ProbeResult result;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return result;
+  int status = 0;
+  result.finished = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  if (!result.finished) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  }
+  std::ifstream in(outputFile);
+  result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return result;
+}
+
+// No sound server and no sound card: the player must say so once and carry on silently. The
+// ALSA configuration is replaced by an empty one so that a machine with a real card behaves
+// like one without.
+TEST(SdlSoundPlayerWithoutServer, WarnsOnceAndStaysSilentWithoutHanging) {
+  const fs::path dir = makeTempDir("no-server");
+  std::ofstream(dir / "empty-alsa.conf") << "";
+  const ProbeResult result =
+      runProbe(LUMIWAND_SOUNDS_DIR,
+               {"PULSE_SERVER=unix:" + (dir / "no-such-socket").string(),
+                "ALSA_CONFIG_PATH=" + (dir / "empty-alsa.conf").string(),
+                "PIPEWIRE_REMOTE=" + (dir / "no-such-pipewire").string(), "JACK_NO_START_SERVER=1"},
+               dir / "probe.out");
+  ASSERT_TRUE(result.finished) << "the player hung without a sound server";
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+
+  std::istringstream lines(result.output);
+  std::vector<std::string> warnings;
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("warn: ", 0) == 0) warnings.push_back(l);
+  }
+  ASSERT_EQ(warnings.size(), 1u) << result.output;
+  EXPECT_EQ(warnings[0].rfind("warn: Sound is off: ", 0), 0u) << warnings[0];
+  EXPECT_NE(result.output.find("found 20\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("playing 0\n"), std::string::npos) << result.output;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lumiwand::testing
