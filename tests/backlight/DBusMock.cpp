@@ -1,0 +1,154 @@
+#include "backlight/DBusMock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "backlight/Polling.h"
+
+extern char** environ;
+
+namespace lumiwand::testing {
+namespace {
+
+constexpr char kMockInterface[] = "org.freedesktop.DBus.Mock";
+constexpr int kControlTimeoutMs = 10000;
+// Python and dbusmock take a while to start on a loaded machine.
+constexpr std::chrono::seconds kStartDeadline{30};
+constexpr std::chrono::seconds kStopDeadline{10};
+
+std::string readLine(FILE* in) {
+  std::array<char, 512> buffer{};
+  if (!std::fgets(buffer.data(), buffer.size(), in)) return {};
+  std::string line = buffer.data();
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+void stopProcess(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  const bool ended =
+      eventually([pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0; },
+                 std::chrono::duration_cast<std::chrono::milliseconds>(kStopDeadline));
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+}
+
+}  // namespace
+
+PrivateBus::PrivateBus() {
+  // --fork: the daemon's parent exits once it listens, after printing where and who it is.
+  FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+  if (!out) return;
+  address_ = readLine(out);
+  const std::string pid = readLine(out);
+  ::pclose(out);
+  if (address_.empty() || pid.empty()) return;
+  pid_ = static_cast<pid_t>(std::stol(pid));
+  static int counter = 0;
+  connectionName_ = QStringLiteral("test-control-%1").arg(++counter);
+  QDBusConnection::connectToBus(QString::fromStdString(address_), connectionName_);
+}
+
+PrivateBus::~PrivateBus() {
+  if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
+  // Not our child (it forked away): a signal is all it needs.
+  if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
+QDBusConnection PrivateBus::connection() const { return QDBusConnection(connectionName_); }
+
+bool PrivateBus::waitForName(const QString& name) const {
+  QDBusConnection bus = connection();
+  return eventually(
+      [&] { return bus.interface() && bus.interface()->isServiceRegistered(name).value(); },
+      std::chrono::duration_cast<std::chrono::milliseconds>(kStartDeadline));
+}
+
+DBusMockService::DBusMockService(const PrivateBus& bus, const QString& busName,
+                                 const std::vector<std::string>& arguments)
+    : bus_(bus), busName_(busName) {
+  std::vector<std::string> words{"/usr/bin/python3", "-m", "dbusmock", "--session"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0) environment.push_back(*entry);
+  }
+  environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  // The mock logs every call on standard output; its errors stay on standard error.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    pid_ = -1;
+    return;
+  }
+  ready_ = bus.waitForName(busName);
+}
+
+DBusMockService::~DBusMockService() { stop(); }
+
+void DBusMockService::stop() {
+  stopProcess(pid_);
+  pid_ = -1;
+  ready_ = false;
+}
+
+QVariantList DBusMockService::call(const QString& path, const QString& interface,
+                                   const QString& method, const QVariantList& arguments) {
+  QDBusMessage message = QDBusMessage::createMethodCall(busName_, path, interface, method);
+  message.setArguments(arguments);
+  const QDBusMessage reply = bus_.connection().call(message, QDBus::Block, kControlTimeoutMs);
+  EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+      << method.toStdString() << ": " << reply.errorMessage().toStdString();
+  return reply.arguments();
+}
+
+QVariantList DBusMockService::control(const QString& path, const QString& method,
+                                      const QVariantList& arguments) {
+  return call(path, QString::fromLatin1(kMockInterface), method, arguments);
+}
+
+void DBusMockService::addMethod(const QString& path, const QString& interface, const QString& name,
+                                const QString& inSignature, const QString& outSignature,
+                                const QString& code) {
+  control(path, QStringLiteral("AddMethod"), {interface, name, inSignature, outSignature, code});
+}
+
+QString recordCode(const QString& key, const QString& pythonValue) {
+  return QStringLiteral("self.%1 = getattr(self, '%1', []) + [%2]").arg(key, pythonValue);
+}
+
+QString recordedCode(const QString& key) {
+  return QStringLiteral("ret = dbus.Array(getattr(self, '%1', []), signature='s')").arg(key);
+}
+
+QStringList asStringList(const QVariantList& reply) {
+  if (reply.isEmpty()) return {};
+  return qdbus_cast<QStringList>(reply.front());
+}
+
+}  // namespace lumiwand::testing
