@@ -65,6 +65,21 @@ void writeTone(const fs::path& path, double seconds) {
   ASSERT_EQ(soundgen::writeWav(path, tone, soundgen::kSampleRate), "");
 }
 
+// Users' own packs may be Ogg Vorbis; sox makes one from a tone.
+void writeOggTone(const fs::path& path) {
+  std::vector<std::string> args = {"sox",   "-n",  "-r",   "48000", "-c",  "1",  path.string(),
+                                   "synth", "0.5", "sine", "440",   "vol", "0.5"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ), 0)
+      << "sox is needed to make an Ogg file";
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "sox could not write " << path;
+}
+
 template <typename Condition>
 bool waitUntil(Condition condition) {
   const auto end = std::chrono::steady_clock::now() + kDeadline;
@@ -87,6 +102,7 @@ class SdlSoundPlayerOnServer : public ::testing::Test {
     dir_ = makeTempDir("sound-test");
     writeTone(dir_ / "swing0.wav", kShortToneSeconds);
     writeTone(dir_ / "idle0.wav", kLongToneSeconds);
+    writeOggTone(dir_ / "strike0.ogg");
     std::ofstream(dir_ / "hit1.wav") << "not a sound at all";
     // hit0 has no file.
     recorder_ = std::make_unique<SinkRecorder>(sink, dir_ / "recording.raw");
@@ -116,7 +132,7 @@ class SdlSoundPlayerOnServer : public ::testing::Test {
 };
 
 TEST_F(SdlSoundPlayerOnServer, FindsTheGoodFilesAndNamesTheOneItCannotRead) {
-  EXPECT_EQ(player_->soundsFound(), 2);
+  EXPECT_EQ(player_->soundsFound(), 3);
   EXPECT_EQ(player_->directory(), dir_.string());
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("hit1.wav"), std::string::npos) << warnings_[0];
@@ -126,6 +142,13 @@ TEST_F(SdlSoundPlayerOnServer, PlayingANamePutsItsSoundInTheRecording) {
   const std::size_t before = recorder_->frames();
   EXPECT_LT(recorder_->loudestDbfs(0, before, kWindowFrames), kQuietDbfs) << "sink not quiet";
   player_->play("swing0");
+  EXPECT_GT(loudestAfter(before, std::chrono::milliseconds(500) + kAfterSound), kAudibleDbfs);
+}
+
+TEST_F(SdlSoundPlayerOnServer, AnOggFileIsHeardLikeAWav) {
+  const std::size_t before = recorder_->frames();
+  player_->play("strike0");
+  EXPECT_TRUE(player_->isPlaying("strike0"));
   EXPECT_GT(loudestAfter(before, std::chrono::milliseconds(500) + kAfterSound), kAudibleDbfs);
 }
 
