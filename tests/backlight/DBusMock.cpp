@@ -50,14 +50,34 @@ void stopProcess(pid_t pid) {
 }  // namespace
 
 PrivateBus::PrivateBus() {
-  // --fork: the daemon's parent exits once it listens, after printing where and who it is.
-  FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-  if (!out) return;
+  // A child of ours (no --fork), so the test reaps it; it prints its address once it listens.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  std::array<char*, 5> argv{const_cast<char*>("/usr/bin/dbus-daemon"),
+                            const_cast<char*>("--session"), const_cast<char*>("--nofork"),
+                            const_cast<char*>("--print-address=1"), nullptr};
+  const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  FILE* out = ::fdopen(fds[0], "r");
+  if (spawned != 0 || !out) {
+    if (out)
+      std::fclose(out);
+    else
+      ::close(fds[0]);
+    pid_ = -1;
+    return;
+  }
   address_ = readLine(out);
-  const std::string pid = readLine(out);
-  ::pclose(out);
-  if (address_.empty() || pid.empty()) return;
-  pid_ = static_cast<pid_t>(std::stol(pid));
+  std::fclose(out);
+  if (address_.empty()) {
+    stopProcess(pid_);
+    pid_ = -1;
+    return;
+  }
   static int counter = 0;
   connectionName_ = QStringLiteral("test-control-%1").arg(++counter);
   QDBusConnection::connectToBus(QString::fromStdString(address_), connectionName_);
@@ -65,8 +85,7 @@ PrivateBus::PrivateBus() {
 
 PrivateBus::~PrivateBus() {
   if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
-  // Not our child (it forked away): a signal is all it needs.
-  if (pid_ > 0) ::kill(pid_, SIGTERM);
+  stopProcess(pid_);
 }
 
 QDBusConnection PrivateBus::connection() const { return QDBusConnection(connectionName_); }
