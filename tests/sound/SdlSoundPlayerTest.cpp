@@ -99,6 +99,8 @@ class SdlSoundPlayerOnServer : public ::testing::Test {
                       "(scripts/test starts one; by hand: source scripts/test-env.sh; "
                       "lumiwand_env_start_sound)";
     }
+    // The player opens the server's default sink; make sure that is the one recorded.
+    setenv("PULSE_SINK", sink, 1);
     dir_ = makeTempDir("sound-test");
     writeTone(dir_ / "swing0.wav", kShortToneSeconds);
     writeTone(dir_ / "idle0.wav", kLongToneSeconds);
