@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "FakeSensorServices.h"
@@ -91,6 +92,20 @@ INSTANTIATE_TEST_SUITE_P(Classes, GetMotionPerClassTest,
                                            // The record length follows structSize, not the class.
                                            ClassCase{4, 57, "SMCMotionSensor", 5, 1, 60},
                                            ClassCase{1, 37, "IOI2CMotionSensor", 21, 0, 40}));
+
+// Only the classification sets structSize, but a stray value must not crash or allocate wildly.
+TEST_F(GetMotionTest, NonsensicalStructSizeIsBoundedAndStillCarriesTheSample) {
+  registry_->answerBytes = {4, 5, 6};
+  for (const std::int32_t structSize : {-1000, INT32_MIN, INT32_MAX}) {
+    const Outcome outcome = read(4, structSize);
+    EXPECT_EQ(outcome.status, kMotionOk) << structSize;
+    EXPECT_EQ(outcome.sample, (std::array<std::int32_t, 3>{4, 5, 6})) << structSize;
+  }
+  ASSERT_EQ(registry_->calls.size(), 3u);
+  EXPECT_EQ(registry_->calls[0].request.size(), 3u);
+  EXPECT_EQ(registry_->calls[1].request.size(), 3u);
+  EXPECT_LE(registry_->calls[2].request.size(), 4096u);
+}
 
 TEST_F(GetMotionTest, WidensEachAnswerByteWithItsSign) {
   registry_->answerBytes = {0xFF, 0x80, 0x7F};
