@@ -15,6 +15,8 @@ constexpr double kTwinDetune = 0.004;
 constexpr double kTwinLevel = 0.7;
 constexpr double kHigherPartialsDieFaster = 0.35;
 constexpr double kAmplitudeFalloff = 0.3;
+constexpr double kAmplitudeJitterLow = 0.4;
+constexpr double kHighestPartialShare = 0.45;  // of the sample rate: clear of aliasing
 constexpr double kDecayJitterLow = 0.7;
 constexpr double kDecayJitterHigh = 1.3;
 constexpr double kBurstQ = 0.7;
@@ -42,12 +44,15 @@ struct Partial {
 Signal ringingMetal(const ClashShape& shape, Random& random, std::size_t length) {
   std::vector<Partial> partials;
   for (std::size_t p = 0; p < std::size(kPartialRatios); ++p) {
+    const auto order = static_cast<double>(p);
     const double hz =
         shape.baseHz * kPartialRatios[p] * (1.0 + random.between(-1, 1) * kRatioJitter);
-    const double amplitude = random.between(0.4, 1.0) / (1.0 + kAmplitudeFalloff * p);
-    const double decay = shape.decaySeconds / (1.0 + kHigherPartialsDieFaster * p) *
+    const double amplitude =
+        random.between(kAmplitudeJitterLow, 1.0) / (1.0 + kAmplitudeFalloff * order);
+    const double decay = shape.decaySeconds / (1.0 + kHigherPartialsDieFaster * order) *
                          random.between(kDecayJitterLow, kDecayJitterHigh);
-    if (hz * (1.0 + kTwinDetune) >= 0.45 * kSampleRate) continue;
+    // Drawn before this test, so every variant draws the same sequence whatever it skips.
+    if (hz * (1.0 + kTwinDetune) >= kHighestPartialShare * kSampleRate) continue;
     partials.push_back({hz, amplitude, decay, random.between(0, kTwoPi)});
     partials.push_back(
         {hz * (1.0 + kTwinDetune), kTwinLevel * amplitude, decay, random.between(0, kTwoPi)});
