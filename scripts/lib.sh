@@ -16,6 +16,7 @@ LUMIWAND_TEST_PACKAGES=(
   pulseaudio pulseaudio-utils sox
   umockdev dbus python3 python3-dbusmock python3-pyatspi at-spi2-core
   desktop-file-utils appstream dpkg-dev file valgrind
+  qt6-multimedia-dev
 )
 
 as_root() {
