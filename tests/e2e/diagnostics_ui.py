@@ -4,10 +4,12 @@ import lumiwand_e2e as e2e
 
 DEBUG_BUTTON = "Debug"
 DEBUG_WINDOW = "Debug"
-REPORT_BUTTON_ROLE = "push button"
+STATUS_FIELD = "Status"
+SEND_REPORT = "Send error report"
 NOTHING_TO_REPORT = "Nothing to report"
 THANK_YOU = "Thank you!"
-STATUS_FIELD_ROLES = ("text", "label", "paragraph", "document text")
+# The report button's name follows its title, which the app changes as the run goes on.
+REPORT_TITLES = (SEND_REPORT, NOTHING_TO_REPORT, THANK_YOU)
 
 
 def show_debug_panel(app, widgets):
@@ -28,12 +30,14 @@ def _status_field(widgets, deadline):
         application = widgets._application()
         if application is None:
             return None
-        for window in widgets._walk(application):
-            if window.getRoleName() in ("frame", "dialog", "window") and window.name == DEBUG_WINDOW:
+        # The panel is a top-level window of its own: a direct child of the application.
+        for index in range(application.childCount):
+            window = application.getChildAtIndex(index)
+            if window is not None and window.name == DEBUG_WINDOW:
                 if not widgets.showing(window):
                     return None
                 for node in widgets._walk(window):
-                    if node.getRoleName() in STATUS_FIELD_ROLES:
+                    if node.name == STATUS_FIELD and node.getRoleName() != "label":
                         return node
         return None
 
@@ -57,13 +61,13 @@ def status_text(app, widgets, expected_lines=4):
 
 
 def report_button(widgets):
-    """The report button: the push button that is neither the debug button nor the power control."""
+    """The report button, whichever title it has by now."""
     def search():
         application = widgets._application()
         if application is None:
             return None
         for node in widgets._walk(application):
-            if node.getRoleName() == REPORT_BUTTON_ROLE and node.name not in (DEBUG_BUTTON, "Power", ""):
+            if node.getRoleName() == "push button" and node.name in REPORT_TITLES:
                 return node
         return None
 

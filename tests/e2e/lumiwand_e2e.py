@@ -11,6 +11,7 @@ checks look for what happened, never for how fast.
 """
 
 import array
+import atexit
 import math
 import os
 import re
@@ -20,6 +21,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import warnings
 import wave
 
 BIN = os.environ.get("LUMIWAND_BIN", "")
@@ -127,8 +129,7 @@ class AccessibilityBus:
     first use of pyatspi (its address is fixed when pyatspi first connects).
     """
 
-    def __init__(self, workdir):
-        self.workdir = workdir
+    def __init__(self):
         self.session = None
         self.launcher = None
         self.session_address = ""
@@ -173,6 +174,24 @@ class AccessibilityBus:
     def stop(self):
         stop_process_group(self.launcher)
         stop_process_group(self.session)
+        if self.session is not None:
+            self.session.stdout.close()
+
+
+_shared_bus = None
+
+
+def shared_accessibility_bus():
+    """The one accessibility bus of this test process, started on first use.
+
+    pyatspi connects once per process and cannot move to another bus, so every suite loaded
+    into one interpreter shares the bus; it is stopped when the interpreter exits.
+    """
+    global _shared_bus
+    if _shared_bus is None:
+        _shared_bus = AccessibilityBus().start()
+        atexit.register(_shared_bus.stop)
+    return _shared_bus
 
 
 # ---------------------------------------------------------------------------------------------
@@ -305,6 +324,7 @@ class App:
         for capture in (self._out, self._err):
             if capture is not None:
                 capture.join(timeout=STOP_DEADLINE)
+                capture.stream.close()
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -399,6 +419,7 @@ class Recorder:
         stop_process_group(self.process)
         if self.thread is not None:
             self.thread.join(timeout=STOP_DEADLINE)
+            self.process.stdout.close()
         return self.recording()
 
     def recording(self):
@@ -510,6 +531,10 @@ class Widgets:
     """Finds the controls of one running app in the accessibility tree by name and role."""
 
     def __init__(self, app):
+        # The test runner resets warning filters per test; pyatspi's own calls into deprecated
+        # libatspi interfaces would bury the real output.
+        warnings.filterwarnings("ignore", category=DeprecationWarning)
+        warnings.filterwarnings("ignore", category=ImportWarning)
         import pyatspi  # imported late: AccessibilityBus.start() must have chosen the bus
         self.pyatspi = pyatspi
         self.app = app
@@ -540,8 +565,8 @@ class Widgets:
             return None
         roots = [application]
         if window is not None:
-            roots = [child for child in self._walk(application)
-                     if child.getRoleName() in ("frame", "dialog", "window") and child.name == window]
+            roots = [application.getChildAtIndex(index) for index in range(application.childCount)]
+            roots = [root for root in roots if root is not None and root.name == window]
         for root in roots:
             for node in self._walk(root):
                 try:
@@ -609,8 +634,15 @@ class Widgets:
     def click(self, node):
         """A real mouse click in the middle of the control, through the X server."""
         x, y = self.center(node)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
-                       check=True, timeout=EVENT_DEADLINE)
+        # `mousemove --sync` waits forever when the pointer is already there, so move, confirm
+        # the position ourselves, then click.
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, timeout=EVENT_DEADLINE)
+        where = "x:%d y:%d " % (x, y)
+        if not wait_until(lambda: subprocess.run(
+                ["xdotool", "getmouselocation"], capture_output=True, text=True,
+                timeout=EVENT_DEADLINE).stdout.startswith(where), EVENT_DEADLINE, 0.05):
+            raise AssertionError("the pointer did not reach %d,%d" % (x, y))
+        subprocess.run(["xdotool", "click", "1"], check=True, timeout=EVENT_DEADLINE)
         return x, y
 
     def wait_for(self, predicate, description, deadline=WIDGET_DEADLINE):
@@ -653,7 +685,7 @@ class Session:
     def __init__(self, name, accessibility=True):
         require_environment()
         self.workdir = tempfile.mkdtemp(prefix="lumiwand-e2e-%s-" % name)
-        self.bus = AccessibilityBus(self.workdir).start() if accessibility else None
+        self.bus = shared_accessibility_bus() if accessibility else None
         self._to_stop = []
 
     def widgets(self, app):
@@ -682,8 +714,6 @@ class Session:
     def close(self):
         for item in reversed(self._to_stop):
             item.stop()
-        if self.bus is not None:
-            self.bus.stop()
         if os.environ.get("LUMIWAND_E2E_KEEP"):
             print("kept e2e work directory", self.workdir)
         else:
