@@ -352,11 +352,19 @@ class App:
         return self._out.snapshot() if self._out else []
 
     def stderr_tail(self, count=STDERR_TAIL_LINES):
-        lines = self.stderr_lines()[-count:]
+        """The last lines of stderr, runs of one repeated line folded into one with a count."""
+        runs = []
+        for line in self.stderr_lines():
+            if runs and runs[-1][0] == line.text:
+                runs[-1][1] += 1
+            else:
+                runs.append([line.text, 1])
+        runs = runs[-count:]
         state = "running" if self.running() else "exited with %s" % (
             self.process.returncode if self.process else "never started")
-        return "app %s; last %d stderr lines:\n%s" % (
-            state, len(lines), "\n".join("    " + line.text for line in lines))
+        return "app %s; stderr tail (%s):\n%s" % (
+            state, self.stderr_path, "\n".join(
+                "    " + text + ("    [x%d]" % repeats if repeats > 1 else "") for text, repeats in runs))
 
     def find_lines(self, pattern, after=-1):
         """Lines of stderr (index > after) that match the regular expression pattern."""

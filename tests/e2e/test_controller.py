@@ -130,8 +130,9 @@ class ControllerTest(unittest.TestCase):
         if gap > MAX_HUM_GAP:
             self.fail_with("expected a continuous hum after power-on; the sink was silent for %.2f s" % gap,
                            app, recording, span, off.time)
-        self.assertEqual(1, len(app.find_lines(r"^play start0$")),
-                         "the start sound plays once per run, never on power-on\n" + app.stderr_tail())
+        starts = app.find_lines(r"^play start0$")
+        self.assertEqual(1, len(starts), "expected one `play start0` per run (never on power-on); saw "
+                         "%d: %r\n%s" % (len(starts), starts, app.stderr_tail()))
 
 
 if __name__ == "__main__":

@@ -160,7 +160,10 @@ class TickTest(unittest.TestCase):
 
         # What each tick played and asked of the light: the lines after the previous tick line.
         lines = app.stderr_lines()
-        previous = -1
+        # Start-up plays the start sound and then fades the light out once; the first tick's
+        # lines come after that.
+        start = app.wait_for_line(r"^play start0$")
+        previous = app.wait_for_line(r"^light 0 %d -> " % QUIET_FADE_MS, after=start.index).index
         played = []
         for index, tick_line in enumerate(ticks[:wanted]):
             own = [line for line in lines if previous < line.index < tick_line.index]
