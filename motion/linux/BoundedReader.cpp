@@ -36,10 +36,11 @@ void runJob(const std::shared_ptr<BoundedReader::Job>& job) {
 
 BoundedReader::Result BoundedReader::readAll(std::vector<UniqueFd> files) {
   if (inFlight_) {
-    const std::lock_guard lock(inFlight_->mutex);
+    std::unique_lock lock(inFlight_->mutex);
     if (!inFlight_->done) return {Outcome::kBusy, {}};
+    const std::shared_ptr<Job> late = std::move(inFlight_);
+    if (late->ok) return {Outcome::kRead, std::move(late->texts)};
   }
-  inFlight_.reset();
 
   auto job = std::make_shared<Job>();
   job->files = std::move(files);
@@ -50,8 +51,10 @@ BoundedReader::Result BoundedReader::readAll(std::vector<UniqueFd> files) {
     return {Outcome::kFailed, {}};
   }
 
+  const auto deadline = firstRead_ ? firstDeadline_ : deadline_;
+  firstRead_ = false;
   std::unique_lock lock(job->mutex);
-  if (!job->finished.wait_for(lock, deadline_, [&] { return job->done; })) {
+  if (!job->finished.wait_for(lock, deadline, [&] { return job->done; })) {
     lock.unlock();
     worker.detach();
     inFlight_ = std::move(job);

@@ -430,7 +430,7 @@ TEST_F(LinuxDriverTest, BlockingReadIsBoundedAndNeverPilesUp) {
 
   ASSERT_EQ(::write(writer, "(0,0,0)\n", 8), 8);
   ::close(writer);
-  // The stuck read ends; from then on readings go through again.
+  // The stuck read ends: its late reading is handed over, then readings go through again.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   Reading next{};
   do {
@@ -439,7 +439,10 @@ TEST_F(LinuxDriverTest, BlockingReadIsBoundedAndNeverPilesUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < giveUp);
   EXPECT_EQ(next.status, kMotionOk);
-  EXPECT_EQ(next.sample, (Sample{103, 0, 0}));
+  EXPECT_EQ(next.sample, (Sample{0, 0, 0}));
+  const Reading fresh = read(kMachineClassSmc);
+  EXPECT_EQ(fresh.status, kMotionOk);
+  EXPECT_EQ(fresh.sample, (Sample{103, 0, 0}));
 }
 
 // Set by the parent when it runs the unreadable-file check as an unprivileged user.
