@@ -48,6 +48,8 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   QApplication::setApplicationVersion(build::kVersion);
   QGuiApplication::setDesktopFileName(build::kAppId);
   QApplication::setWindowIcon(applicationIcon());
+  // Installed early: a signal during start-up waits in the pipe and ends the first event loop.
+  const SignalQuit signalQuit;
 
   const CommandLineResult parsed = parseCommandLine(QApplication::arguments(), build::kVersionUrl);
   if (const auto* print = std::get_if<PrintAndExit>(&parsed)) {
@@ -75,7 +77,6 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   controller.awakeFromNib();
   window.connectActions(controller);
 
-  const SignalQuit signalQuit;
   window.window().show();
   const int code = QApplication::exec();
   // Timers and outlets of the controller go before the window and the desktop they use.

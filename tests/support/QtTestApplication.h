@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace lumiwand::testing {
+
+// Widget tests that need no real display run on Qt's offscreen platform unless the caller
+// chose another one.
+inline void preferOffscreenPlatform() { ::setenv("QT_QPA_PLATFORM", "offscreen", 0); }
 
 // Creates the one Qt application object (QCoreApplication, QGuiApplication or QApplication) a
 // suite needs, before its first test and for the whole run. Register it from a test file with
@@ -12,7 +17,10 @@ namespace lumiwand::testing {
 template <typename App>
 class QtTestApplication : public ::testing::Environment {
  public:
-  void SetUp() override { app_ = std::make_unique<App>(argc_, argv_); }
+  void SetUp() override {
+    preferOffscreenPlatform();
+    app_ = std::make_unique<App>(argc_, argv_);
+  }
   void TearDown() override { app_.reset(); }
 
  private:
