@@ -373,10 +373,17 @@ class App:
 
     def wait_for_line(self, pattern, deadline=EVENT_DEADLINE, after=-1):
         """The first stderr line after index `after` matching pattern; fails with the tail."""
-        found = wait_until(lambda: self.find_lines(pattern, after) or (not self.running() and None),
-                           deadline)
-        if not found:
-            found = self.find_lines(pattern, after)  # a line written just before the exit
+        exited = object()
+
+        def probe():
+            return self.find_lines(pattern, after) or (exited if not self.running() else None)
+
+        found = wait_until(probe, deadline)
+        if found is exited:
+            # No point waiting for a dead app; let its last lines drain, then look once more.
+            for capture in (self._out, self._err):
+                capture.join(timeout=STOP_DEADLINE)
+            found = self.find_lines(pattern, after)
         if not found:
             raise AssertionError("expected a stderr line matching %r within %.0f s; none came.\n%s"
                                  % (pattern, deadline, self.stderr_tail()))

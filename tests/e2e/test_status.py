@@ -5,6 +5,7 @@ has one, an applesmc accelerometer. The app reads the real (mocked) sysfs files;
 the debug panel with a real click and reads the status text and the report button over AT-SPI.
 """
 
+import re
 import time
 import unittest
 
@@ -51,7 +52,7 @@ class StatusTest(unittest.TestCase):
                                     e2e.umockdev_description([e2e.dmi_device(model)] + devices))
         app = self.session.app(umockdev_file=device).start()
         try:
-            app.wait_for_line(r"Specs: %d, %s$" % (machine_class, model), e2e.START_DEADLINE)
+            app.wait_for_line(r"Specs: %d, %s$" % (machine_class, re.escape(model)), e2e.START_DEADLINE)
             widgets = self.session.widgets(app)
             text = ui.status_text(app, widgets)
             self.assertEqual(expected_status(code, self.version, model, machine_class), text,

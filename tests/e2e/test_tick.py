@@ -7,7 +7,7 @@ that the recording is silent except for the gestures and every sound in it can b
 """
 
 import os
-import time
+import re
 import unittest
 
 import lumiwand_e2e as e2e
@@ -145,7 +145,7 @@ class TickTest(unittest.TestCase):
         self.addCleanup(app.stop)
         self.addCleanup(recorder.stop)
         app.wait_for_line(r"^sounds 18/20 ", e2e.START_DEADLINE)
-        app.wait_for_line(r"Specs: 4, %s$" % MODEL)
+        app.wait_for_line(r"Specs: 4, %s$" % re.escape(MODEL))
         wanted = len(expected)
         e2e.wait_until(lambda: len(app.find_lines(r"^tick ")) >= wanted, len(expected) * 0.1 + 30, 0.1)
         ticks = app.find_lines(r"^tick ")
