@@ -520,6 +520,10 @@ class Recording:
         first, last = self._span(t1, t2)
         return last > first and all(value < threshold for value in self.rms[first:last])
 
+    def quiet_after(self, t, threshold=SOUND_THRESHOLD):
+        """True when nothing sounds from t to the end of the recording."""
+        return self.quiet(t, self.end_time, threshold)
+
     def mean_rms(self, t1, t2):
         first, last = self._span(t1, t2)
         span = self.rms[first:last]
