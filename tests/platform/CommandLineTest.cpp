@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "platform/qt/CommandLine.h"
+#include "support/QtTestApplication.h"
+
+namespace lumiwand::qt {
+namespace {
+
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QCoreApplication>);
+
+constexpr const char* kDefaultUrl = "https://lumiwand.example/apps/version.php?current=";
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("lumiwand");
+    QCoreApplication::setApplicationVersion("1.0.0");
+    ASSERT_TRUE(dir.isValid());
+    replay = dir.filePath("motion.txt");
+    QFile file(replay);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 2 3\n");
+  }
+  CommandLineResult parse(QStringList arguments) {
+    arguments.prepend("lumiwand");
+    return parseCommandLine(arguments, kDefaultUrl);
+  }
+  QTemporaryDir dir;
+  QString replay;
+};
+
+TEST_F(CommandLineTest, NoArgumentsStartWithTheDefaults) {
+  const auto result = parse({});
+  ASSERT_TRUE(std::holds_alternative<StartWith>(result));
+  const LaunchOptions& options = std::get<StartWith>(result).options;
+  EXPECT_FALSE(options.verbose);
+  EXPECT_EQ(options.replayFile, "");
+  EXPECT_EQ(options.recordFile, "");
+  EXPECT_EQ(options.soundsDir, "");
+  EXPECT_EQ(options.versionUrl, kDefaultUrl);
+}
+
+TEST_F(CommandLineTest, EveryOptionReachesTheLaunchOptions) {
+  const auto result = parse({"--verbose", "--replay", replay, "--record=" + dir.filePath("out"),
+                             "--sounds", dir.path(), "--version-url", "http://127.0.0.1:1/v?c="});
+  ASSERT_TRUE(std::holds_alternative<StartWith>(result));
+  const LaunchOptions& options = std::get<StartWith>(result).options;
+  EXPECT_TRUE(options.verbose);
+  EXPECT_EQ(options.replayFile, replay.toStdString());
+  EXPECT_EQ(options.recordFile, dir.filePath("out").toStdString());
+  EXPECT_EQ(options.soundsDir, dir.path().toStdString());
+  EXPECT_EQ(options.versionUrl, "http://127.0.0.1:1/v?c=");
+}
+
+TEST_F(CommandLineTest, VersionAndHelpPrintAndEnd) {
+  const auto version = parse({"--version"});
+  ASSERT_TRUE(std::holds_alternative<PrintAndExit>(version));
+  EXPECT_EQ(std::get<PrintAndExit>(version).text, "lumiwand 1.0.0\n");
+  const auto help = parse({"--help"});
+  ASSERT_TRUE(std::holds_alternative<PrintAndExit>(help));
+  for (const char* option : {"--verbose", "--replay", "--record", "--sounds", "--version-url"}) {
+    EXPECT_NE(std::get<PrintAndExit>(help).text.find(option), std::string::npos) << option;
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  QStringList arguments;  // "@" stands for the temporary folder
+  const char* messagePart;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineRefusalTest : public CommandLineTest,
+                               public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CommandLineRefusalTest, RefusesWithOneClearLine) {
+  QStringList arguments = GetParam().arguments;
+  arguments.replaceInStrings("@", dir.path());
+  const auto result = parse(arguments);
+  ASSERT_TRUE(std::holds_alternative<RefuseStart>(result));
+  const std::string& message = std::get<RefuseStart>(result).message;
+  EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineRefusalTest,
+    ::testing::Values(RefusalCase{"UnknownOption", {"--bogus"}, "bogus"},
+                      RefusalCase{"MissingValue", {"--replay"}, "replay"},
+                      RefusalCase{"StrayArgument", {"extra"}, "extra"},
+                      RefusalCase{"MissingReplayFile", {"--replay", "@/none.txt"}, "no such file"},
+                      RefusalCase{"ReplayIsAFolder", {"--replay", "@"}, "folder"},
+                      RefusalCase{
+                          "MissingSoundsFolder", {"--sounds", "@/nowhere"}, "no such folder"},
+                      RefusalCase{"SoundsIsAFile", {"--sounds", "@/motion.txt"}, "not a folder"},
+                      RefusalCase{"EmptyRecordName", {"--record="}, "record"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+}  // namespace
+}  // namespace lumiwand::qt
