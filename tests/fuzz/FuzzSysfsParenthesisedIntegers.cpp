@@ -1,0 +1,14 @@
+// The "(x,y,z)" and "(x,y)" position attributes of applesmc, lis3lv02d and hdaps.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "SysfsTupleCheck.h"
+#include "motion/linux/SysfsParsers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lumiwand::testing;
+  checkTupleParser(data, size, lumiwand::linux_sensors::parseParenthesisedIntegers,
+                   [](const auto& values) { return "(" + joined(values, ",") + ")"; });
+  return 0;
+}

@@ -1,0 +1,14 @@
+// The ams driver's "x y z" attribute, read through the spaced-integers parser.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "SysfsTupleCheck.h"
+#include "motion/linux/SysfsParsers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lumiwand::testing;
+  checkTupleParser(data, size, lumiwand::linux_sensors::parseSpacedIntegers,
+                   [](const auto& values) { return joined(values, " "); });
+  return 0;
+}
