@@ -17,8 +17,19 @@ namespace {
 
 constexpr double kFullScale = 32768.0;
 constexpr std::size_t kReadBytes = 4096;
-// Small capture fragments, so that many pieces arrive right after the sink mixed them.
+// Small capture fragments, so that many pieces arrive right after the sink mixed them; the
+// same for the silent stream that sets the sink's block.
 constexpr const char* kLatencyMsec = "--latency-msec=10";
+// Arrivals this far (in frames) either side of a frame place it on the clock.
+constexpr std::size_t kClockWindowFrames = 2 * SinkCapture::kRate;
+
+pid_t spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
 
 SinkCapture::Clock::duration framesToDuration(std::size_t frames) {
   return std::chrono::duration_cast<SinkCapture::Clock::duration>(
@@ -28,20 +39,18 @@ SinkCapture::Clock::duration framesToDuration(std::size_t frames) {
 }  // namespace
 
 SinkCapture::SinkCapture(const std::string& sink) {
+  pinPid_ = spawn({"pacat", "--playback", "-d", sink, "--format=s16le", "--rate=48000",
+                   "--channels=2", kLatencyMsec, "--raw", "/dev/zero"},
+                  nullptr);
   std::array<int, 2> pipeEnds{};
   if (::pipe(pipeEnds.data()) != 0) return;
-  std::vector<std::string> args = {"parec",          "-d",           sink + ".monitor",
-                                   "--format=s16le", "--rate=48000", "--channels=2",
-                                   kLatencyMsec,     "--raw"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "parec", &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
+  pid_ = spawn({"parec", "-d", sink + ".monitor", "--format=s16le", "--rate=48000", "--channels=2",
+                kLatencyMsec, "--raw"},
+               &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeEnds[1]);
   if (pid_ <= 0) {
@@ -52,10 +61,11 @@ SinkCapture::SinkCapture(const std::string& sink) {
 }
 
 SinkCapture::~SinkCapture() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
+  for (pid_t pid : {pid_, pinPid_}) {
+    if (pid <= 0) continue;
+    ::kill(pid, SIGTERM);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    ::waitpid(pid, &status, 0);
   }
   if (reader_.joinable()) reader_.join();
 }
@@ -76,9 +86,8 @@ void SinkCapture::drain(int fd) {
                 reinterpret_cast<char*>(samples_.data() + before));
     pending.erase(pending.begin(),
                   pending.begin() + static_cast<std::ptrdiff_t>(whole * sizeof(std::int16_t)));
-    const Clock::duration origin =
-        arrived.time_since_epoch() - framesToDuration(samples_.size() / kChannels);
-    if (!origin_ || origin < *origin_) origin_ = origin;
+    const std::size_t frames = samples_.size() / kChannels;
+    arrivals_.push_back(Arrival{frames, arrived.time_since_epoch() - framesToDuration(frames)});
   }
   ::close(fd);
 }
@@ -108,7 +117,18 @@ bool SinkCapture::tailBelow(std::size_t count, double level) const {
 
 SinkCapture::Clock::time_point SinkCapture::timeOfFrame(std::size_t frame) const {
   std::lock_guard lock(mutex_);
-  return Clock::time_point(origin_.value_or(Clock::duration::zero()) + framesToDuration(frame));
+  const std::size_t low = frame > kClockWindowFrames ? frame - kClockWindowFrames : 0;
+  const auto byFrames = [](const Arrival& a, std::size_t f) { return a.frames < f; };
+  auto first = std::lower_bound(arrivals_.begin(), arrivals_.end(), low, byFrames);
+  auto last = std::lower_bound(first, arrivals_.end(), frame + kClockWindowFrames, byFrames);
+  if (first == last) {
+    first = arrivals_.begin();
+    last = arrivals_.end();
+  }
+  Clock::duration origin = Clock::duration::max();
+  for (auto a = first; a != last; ++a) origin = std::min(origin, a->origin);
+  if (first == last) origin = Clock::duration::zero();
+  return Clock::time_point(origin + framesToDuration(frame));
 }
 
 }  // namespace lumiwand::bench

@@ -1,0 +1,322 @@
+"""Figures of the real app that a user feels, measured against the test display and sound
+server that scripts/test-env.sh starts (scripts/bench does it all):
+
+  start     launch of the program to the first sound's onset on the sink
+  rest      CPU use and peak memory of the app humming at rest for 30 s, against `paplay`
+            looping the hum file over the same 30 s
+  motion    a replayed jolt to the onset of its sound
+
+Writes one JSON object to the file named by --out.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sink_capture import RATE, SinkCapture  # noqa: E402
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+SILENCE_BEFORE = 0.15     # seconds of quiet sink wanted before a launch is timed
+GIVE_UP = 15.0            # seconds; a generous bound for anything to happen at all
+STOP_DEADLINE = 5.0
+STARTS = 5                # launches timed to their first sound
+SETTLE = 2.0              # seconds between the first sound and the start of the rest window
+REST_SECONDS = 30.0
+JOLTS = 20
+TICKS_BEFORE_FIRST_JOLT = 30
+TICKS_PER_JOLT = 25       # 2.5 s: the jolt's hits and swing die out before the next one
+JOLT = "100 0 100"        # roll and tilt both jump: a strike or hit (and a swing) on any class
+REST = "0 0 0"
+TICK_SECONDS = 0.1
+
+
+def wait_until(predicate, deadline, step=0.002):
+    end = time.monotonic() + deadline
+    while True:
+        result = predicate()
+        if result or time.monotonic() > end:
+            return result
+        time.sleep(step)
+
+
+class App:
+    """One run of the program with its standard error read line by line, each line timed."""
+
+    def __init__(self, binary, args):
+        self.command = [binary] + list(args)
+        self.process = None
+        self.lines = []
+        self.lock = threading.Lock()
+        self.reader = None
+        self.started = None
+
+    def start(self):
+        env = dict(os.environ)
+        env.setdefault("QT_QPA_PLATFORM", "xcb")
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(self.command, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        start_new_session=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        return self
+
+    def _read(self):
+        for raw in iter(self.process.stderr.readline, b""):
+            when = time.monotonic()
+            with self.lock:
+                self.lines.append((when, raw.decode("utf-8", "replace").rstrip("\n")))
+
+    def snapshot(self):
+        with self.lock:
+            return list(self.lines)
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=STOP_DEADLINE)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(timeout=STOP_DEADLINE)
+        self.reader.join(timeout=STOP_DEADLINE)
+
+    def tail(self, count=15):
+        return "\n".join("    " + text for _, text in self.snapshot()[-count:])
+
+
+def cpu_seconds(pid):
+    """User + system time of a live process and all its threads, from /proc."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def peak_memory_kib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def wait_for_quiet(capture):
+    quiet = int(SILENCE_BEFORE * RATE)
+    ok = wait_until(lambda: capture.frames() > quiet and capture.silent_between(
+        capture.frames() - quiet, capture.frames()), GIVE_UP, 0.02)
+    if not ok:
+        raise RuntimeError("the sink did not fall quiet")
+
+
+def time_start(binary, args, capture):
+    """Launches the app on a quiet sink; answers the app and the ms to its first sound."""
+    wait_for_quiet(capture)
+    start_frame = capture.frames()
+    app = App(binary, args).start()
+    onset = wait_until(lambda: capture.first_audible_frame(start_frame), GIVE_UP, 0.005)
+    if onset is None:
+        app.stop()
+        raise RuntimeError("no sound within %.0f s of start; the app said:\n%s"
+                           % (GIVE_UP, app.tail()))
+    return app, (capture.time_of_frame(onset) - app.started) * 1000.0
+
+
+class PaplayLoop(threading.Thread):
+    """Plays a file with paplay over and over, adding up every run's CPU and peak memory."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path = path
+        self.done = threading.Event()
+        self.cpu = 0.0
+        self.peak_kib = 0
+        self.plays = 0
+        self.current = None
+        self.lock = threading.Lock()
+
+    def run(self):
+        while not self.done.is_set():
+            with self.lock:
+                self.current = subprocess.Popen(["paplay", self.path], stdin=subprocess.DEVNULL,
+                                                stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL)
+            _, _, usage = os.wait4(self.current.pid, 0)
+            with self.lock:
+                self.current.returncode = 0
+                self.current = None
+                self.cpu += usage.ru_utime + usage.ru_stime
+                self.peak_kib = max(self.peak_kib, usage.ru_maxrss)
+                self.plays += 1
+
+    def finish(self):
+        """Stops the loop; the run still playing is stopped and counts with what it used."""
+        self.done.set()
+        with self.lock:
+            if self.current is not None:
+                self.current.terminate()
+        self.join(timeout=STOP_DEADLINE)
+
+
+def measure_start_and_rest(binary, sounds, rest_motion, capture):
+    args = ["--sounds", sounds, "--replay", rest_motion]
+    starts = []
+    for attempt in range(STARTS):
+        app, ms = time_start(binary, args, capture)
+        starts.append(ms)
+        if attempt + 1 < STARTS:
+            app.stop()
+    time.sleep(SETTLE)
+    if app.process.poll() is not None:
+        raise RuntimeError("the app ended while at rest:\n%s" % app.tail())
+    loop = PaplayLoop(os.path.join(sounds, "idle0.wav"))
+    begin, app_cpu_before = time.monotonic(), cpu_seconds(app.process.pid)
+    loop.start()
+    time.sleep(REST_SECONDS)
+    app_cpu = cpu_seconds(app.process.pid) - app_cpu_before
+    app_peak = peak_memory_kib(app.process.pid)
+    loop.finish()
+    elapsed = time.monotonic() - begin
+    app.stop()
+    return {
+        "start_to_first_sound_ms": starts,
+        "rest_seconds": elapsed,
+        "app_cpu_percent": 100.0 * app_cpu / elapsed,
+        "app_peak_kib": app_peak,
+        "paplay_cpu_percent": 100.0 * loop.cpu / elapsed,
+        "paplay_peak_kib": loop.peak_kib,
+        "paplay_plays": loop.plays,
+    }
+
+
+def silent_copy(source, target):
+    """A WAV of the same format and length as source, all zeros."""
+    with wave.open(source, "rb") as original:
+        params = original.getparams()
+        frames = original.getnframes()
+    with wave.open(target, "wb") as quiet:
+        quiet.setparams(params)
+        quiet.writeframes(b"\0" * frames * params.sampwidth * params.nchannels)
+
+
+def jolt_bank(sounds, folder):
+    """The bank with a silent hum and start sound, so every onset on the sink is a gesture's;
+    the hum still plays, so the app mixes as much as it does in use."""
+    for name in os.listdir(sounds):
+        if not name.endswith(".wav"):
+            continue
+        if name in ("idle0.wav", "start0.wav"):
+            silent_copy(os.path.join(sounds, name), os.path.join(folder, name))
+        else:
+            os.symlink(os.path.join(sounds, name), os.path.join(folder, name))
+    return folder
+
+
+def jolt_replay(path):
+    lines = ["# Rest, then a one-tick jolt every %d ticks." % TICKS_PER_JOLT]
+    lines += [REST] * TICKS_BEFORE_FIRST_JOLT
+    for _ in range(JOLTS):
+        lines += [JOLT] + [REST] * (TICKS_PER_JOLT - 1)
+    with open(path, "w") as replay:
+        replay.write("\n".join(lines) + "\n")
+    return path
+
+
+TICK_LINE = re.compile(r"^tick (-?\d+) (-?\d+) (-?\d+) (-?\d+)$")
+IMPACT_LINE = re.compile(r"^play (hit|strike)\d+$")
+
+
+def measure_motion(binary, sounds, capture, workdir):
+    bank = jolt_bank(sounds, os.path.join(workdir, "bank"))
+    replay = jolt_replay(os.path.join(workdir, "jolts.motion"))
+    wait_for_quiet(capture)
+    app = App(binary, ["--verbose", "--sounds", bank, "--replay", replay]).start()
+    total_ticks = TICKS_BEFORE_FIRST_JOLT + JOLTS * TICKS_PER_JOLT
+    # The last jolt's sounds must be on the sink too: a bounded wait past the replay's length.
+    deadline = total_ticks * TICK_SECONDS * 3 + GIVE_UP
+    ticks_seen = lambda: sum(1 for _, text in app.snapshot() if TICK_LINE.match(text))
+    if not wait_until(lambda: ticks_seen() >= total_ticks, deadline, 0.1):
+        app.stop()
+        raise RuntimeError("the replay did not run to its end; the app said:\n%s" % app.tail())
+    time.sleep(TICKS_PER_JOLT * TICK_SECONDS)
+    app.stop()
+
+    read_to_sound, tick_before_to_sound, overlapped, unheard = [], [], 0, 0
+    previous_tick, quiet_ticks = None, 0
+    for when, text in app.snapshot():
+        tick = TICK_LINE.match(text)
+        if tick:
+            previous_tick = when
+            quiet_ticks = quiet_ticks + 1 if tick.group(4) == "0" else 0
+            continue
+        # The first impact after a run of quiet ticks starts a jolt's sounds; its line is
+        # written right after the tick's sensor read.
+        if not IMPACT_LINE.match(text) or previous_tick is None or quiet_ticks < 2:
+            continue
+        quiet_ticks = 0
+        start_frame = capture.frame_at(previous_tick)
+        if not capture.silent_between(start_frame - int(0.1 * RATE), start_frame):
+            overlapped += 1
+            continue
+        onset = capture.first_audible_frame(start_frame)
+        if onset is None:
+            unheard += 1
+            continue
+        heard = capture.time_of_frame(onset)
+        read_to_sound.append((heard - when) * 1000.0)
+        tick_before_to_sound.append((heard - previous_tick) * 1000.0)
+    if not read_to_sound:
+        impacts = [text for _, text in app.snapshot() if IMPACT_LINE.match(text)]
+        raise RuntimeError("no jolt was heard (%d impact lines, %d overlapped, %d unheard); the "
+                           "app said:\n%s" % (len(impacts), overlapped, unheard, app.tail()))
+    return {
+        "jolts": JOLTS,
+        "read_to_sound_ms": read_to_sound,
+        "tick_before_to_sound_ms": tick_before_to_sound,
+        "overlapped": overlapped,
+        "unheard": unheard,
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--app", required=True, help="the lumiwand program")
+    parser.add_argument("--sounds", required=True, help="the generated sound bank")
+    parser.add_argument("--rest-motion", required=True, help="a replay file of a laptop at rest")
+    parser.add_argument("--out", required=True, help="where the JSON results go")
+    parser.add_argument("--parts", default="rest,motion",
+                        help="which figures: rest (start, CPU, memory) and/or motion")
+    args = parser.parse_args()
+    for name in ("DISPLAY", "LUMIWAND_TEST_SINK", "XDG_RUNTIME_DIR"):
+        if not os.environ.get(name):
+            sys.exit("%s is not set: run scripts/bench, or first `source scripts/test-env.sh; "
+                     "lumiwand_env_start` in this shell" % name)
+    capture = SinkCapture().start()
+    workdir = tempfile.mkdtemp(prefix="lumiwand-bench-")
+    try:
+        os.mkdir(os.path.join(workdir, "bank"))
+        parts = args.parts.split(",")
+        results = {}
+        if "rest" in parts:
+            results.update(measure_start_and_rest(args.app, args.sounds, args.rest_motion, capture))
+        if "motion" in parts:
+            results.update(measure_motion(args.app, args.sounds, capture, workdir))
+    finally:
+        capture.stop()
+        shutil.rmtree(workdir, ignore_errors=True)
+    with open(args.out, "w") as out:
+        json.dump(results, out, indent=1)
+
+
+if __name__ == "__main__":
+    main()
