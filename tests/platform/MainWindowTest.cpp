@@ -24,6 +24,8 @@ namespace {
 using lumiwand::testing::StubDelegate;
 
 constexpr int kPollMs = 50;
+constexpr int kIconProbeSize = 32;
+constexpr int kIconShotSize = 128;
 // Generous: a loaded 2-core machine may take seconds to map and expose a window.
 constexpr qint64 kExposeDeadlineMs = 20'000;
 constexpr const char* kOutletNames[] = {"f1",          "f2",         "f3",           "f3b",
@@ -84,7 +86,8 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, ShowsEveryOutletWiredAndWritesAScreenshot) {
   const int code = runWithWindow(delegate, [this](QMainWindow& window) {
     EXPECT_EQ(window.windowTitle(), "Lumiwand");
-    EXPECT_FALSE(window.windowIcon().isNull());
+    // The icon is an SVG: it only renders when the SVG icon engine is installed.
+    EXPECT_FALSE(window.windowIcon().pixmap(kIconProbeSize).isNull());
     const Outlets& o = delegate->outlets;
     for (const void* outlet :
          {static_cast<const void*>(o.f1), static_cast<const void*>(o.f1b),
@@ -126,6 +129,7 @@ TEST_F(MainWindowTest, ShowsEveryOutletWiredAndWritesAScreenshot) {
     o.reportButton->setEnabled(true);
 
     window.grab().save(LUMIWAND_TEST_OUTPUT_DIR "/window.png");
+    window.windowIcon().pixmap(kIconShotSize).save(LUMIWAND_TEST_OUTPUT_DIR "/icon.png");
 
     // The debug panel: hidden at first, shown and hidden through its outlet.
     auto* panel = window.findChild<QWidget*>("debugPane");
