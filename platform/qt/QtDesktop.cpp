@@ -40,15 +40,9 @@ QtDesktop::QtDesktop(DesktopOptions options) : verbose_(options.verbose) {
 
 QtDesktop::~QtDesktop() = default;
 
-void QtDesktop::playSound(const std::string& name) {
-  logEvent("play " + name);
-  sounds_->play(name);
-}
-
-void QtDesktop::stopSound(const std::string& name) {
-  logEvent("stop " + name);
-  sounds_->stop(name);
-}
+// The controller writes the "play"/"stop" event lines itself, next to its decision.
+void QtDesktop::playSound(const std::string& name) { sounds_->play(name); }
+void QtDesktop::stopSound(const std::string& name) { sounds_->stop(name); }
 
 bool QtDesktop::isSoundPlaying(const std::string& name) { return sounds_->isPlaying(name); }
 

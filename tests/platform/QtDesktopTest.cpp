@@ -80,8 +80,8 @@ TEST_F(QtDesktopTest, VerboseEventLinesStandAloneOnStandardError) {
   desktop->playSound("swing3");
   desktop->stopSound("idle0");
   desktop->logEvent("tick 1 2 3 4");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "sounds 3/20 /banks/mine\nplay swing3\nstop idle0\ntick 1 2 3 4\n");
+  // Sound events are the controller's to write; the desktop only reports the bank it found.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sounds 3/20 /banks/mine\ntick 1 2 3 4\n");
   EXPECT_EQ(journal, (std::vector<std::string>{"player play swing3", "player stop idle0"}));
   EXPECT_FALSE(desktop->isSoundPlaying("idle0"));
 }
