@@ -56,8 +56,10 @@ const std::array<std::string, 19> kShortSounds = {
     "swing4", "swing5", "swing6", "swing7", "strike0", "strike1", "strike2",
     "hit0",   "hit1",   "hit2",   "hit3",   "hit4"};
 
-// What the sensor answers on one tick. Mostly random motion; now and then a run of the
-// extremes flipping sign every tick, or a failed reading with any of the four failure codes.
+// What the sensor answers on one tick. Mostly random motion; now and then a run of ticks at
+// the extremes flipping sign every tick (a hit each time), a random corner of the range, or a
+// failed reading with any of the four failure codes. The very first reading is good, as the
+// blade would otherwise stop for good on the first tick.
 class SensorScript {
  public:
   explicit SensorScript(std::uint32_t seed) : random_(seed) {}
@@ -65,18 +67,22 @@ class SensorScript {
   std::int32_t read(std::int32_t* sample) {
     ++reads_;
     const int kind = pick_(random_);
-    if (reads_ == 1 || kind < kRandomPercent) {
-      for (int i = 0; i < 3; ++i) sample[i] = value_(random_);
-      return kGood;
+    if (reads_ > 1 && flipsLeft_ == 0 && kind >= kRandomPercent &&
+        kind < kRandomPercent + kFlipRunPercent) {
+      flipsLeft_ = flipRun_(random_);
     }
-    if (kind < kRandomPercent + kExtremePercent) {
-      const bool high = reads_ % 2 == 0;
+    if (flipsLeft_ > 0) {
+      const bool high = --flipsLeft_ % 2 == 0;
       sample[0] = high ? kSampleMax : kSampleMin;
       sample[1] = high ? 0 : -1;  // the sign byte an SMC-class record carries with x
       sample[2] = high ? kSampleMin : kSampleMax;
       return kGood;
     }
-    if (kind < kRandomPercent + kExtremePercent + kCornerPercent) {
+    if (reads_ == 1 || kind < kRandomPercent) {
+      for (int i = 0; i < 3; ++i) sample[i] = value_(random_);
+      return kGood;
+    }
+    if (kind < kRandomPercent + kFlipRunPercent + kCornerPercent) {
       for (int i = 0; i < 3; ++i) sample[i] = coin_(random_) ? kSampleMax : kSampleMin;
       return kGood;
     }
@@ -86,17 +92,20 @@ class SensorScript {
   int lightLevel() { return light_(random_); }
 
  private:
-  static constexpr int kRandomPercent = 70;
-  static constexpr int kExtremePercent = 15;
+  static constexpr int kRandomPercent = 80;
+  static constexpr int kFlipRunPercent = 2;
   static constexpr int kCornerPercent = 10;  // the rest fail
+  static constexpr int kLongestFlipRun = 30;
 
   std::mt19937 random_;
   std::uniform_int_distribution<int> pick_{0, 99};
   std::uniform_int_distribution<std::int32_t> value_{kSampleMin, kSampleMax};
   std::uniform_int_distribution<int> coin_{0, 1};
+  std::uniform_int_distribution<int> flipRun_{2, kLongestFlipRun};
   std::uniform_int_distribution<std::int32_t> failure_{-4, -1};
   std::uniform_int_distribution<int> light_{-1, kFullLight};
   long reads_ = 0;
+  int flipsLeft_ = 0;
 };
 
 // Blocks in use from the heap plus the large ones malloc maps on their own.
