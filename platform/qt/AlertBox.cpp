@@ -40,8 +40,12 @@ int runAlertBox(const AlertRequest& alert) {
       box, noButtons ? kFallbackDefaultTitle : alert.defaultButton, QMessageBox::AcceptRole);
   QPushButton* alternateButton = addButton(box, alert.alternateButton, QMessageBox::RejectRole);
   QPushButton* otherButton = addButton(box, alert.otherButton, QMessageBox::ActionRole);
-  if (defaultButton != nullptr) box.setDefaultButton(defaultButton);
-  if (alternateButton != nullptr) box.setEscapeButton(alternateButton);
+  if (defaultButton != nullptr) {
+    box.setDefaultButton(defaultButton);
+    // Escape or closing the box dismisses it: the default answer, never the alternate one,
+    // which may open a download page.
+    box.setEscapeButton(defaultButton);
+  }
 
   box.exec();
   const auto* clicked = box.clickedButton();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -273,6 +274,23 @@ INSTANTIATE_TEST_SUITE_P(
         AlertCase{
             "NoButtonsStillClosable", {"Title", "", "", "", "text"}, "OK", kAlertDefault, {"OK"}}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(QtDesktopTest, EscapeDismissesWithTheDefaultAnswerNotTheAlternate) {
+  // The alternate button of the update alert opens a download page; Escape must never do so.
+  auto desktop = makeDesktop(false);
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &escape);
+  });
+  poll->start(20);
+  EXPECT_EQ(desktop->runAlert({"Version Info", "Ignore", "Download", "", "A newer version"}),
+            kAlertDefault);
+}
 
 }  // namespace
 }  // namespace lumiwand::qt
