@@ -211,6 +211,7 @@ def silent_copy(source, target):
 def jolt_bank(sounds, folder):
     """The bank with a silent hum and start sound, so every onset on the sink is a gesture's;
     the hum still plays, so the app mixes as much as it does in use."""
+    sounds = os.path.abspath(sounds)
     for name in os.listdir(sounds):
         if not name.endswith(".wav"):
             continue
