@@ -1,0 +1,162 @@
+"""Turns the JSON files of one scripts/bench run into the results table (Markdown).
+
+Each figure stands next to its peer, measured in the same run, and next to its goal. The goals
+are reported, never asserted: a figure over its goal is news for the reader, not a failure.
+"""
+
+import argparse
+import datetime
+import json
+import math
+import os
+import statistics
+
+LATENCY_GOAL_MS = 12.0
+LATENCY_GOAL_RATIO = 0.6
+CPU_GOAL_PERCENT = 1.0
+PEAK_GOAL_MIB = 45.0
+FIRST_SOUND_GOAL_MS = 400.0
+TICK_GOAL_US = 50.0
+TICK_PERIOD_MS = 100
+
+
+def load(folder, name):
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        return None
+    with open(path) as source:
+        return json.load(source)
+
+
+def percentile(values, share):
+    """Nearest rank: the smallest value with at least `share` of the values at or below it."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
+
+
+def met(ok):
+    return "yes" if ok else "**no**"
+
+
+def ms(value):
+    return "%.1f ms" % value
+
+
+def mib(kib):
+    return "%.1f MiB" % (kib / 1024.0)
+
+
+def latency_rows(latency):
+    if latency is None:
+        return [["play-to-sound latency", "not measured", "", "", ""]]
+    sdl, qt = latency["sdl"], latency["qsoundeffect"]
+    if not sdl or not qt:
+        return [["play-to-sound latency", "no play heard", "", "", ""]]
+    ratio = statistics.median(sdl) / statistics.median(qt)
+    missed = latency["sdl_missed"] + latency["qsoundeffect_missed"]
+    note = "" if not missed else " (%d plays unheard)" % missed
+    return [
+        ["play-to-sound latency, median (%s, %d plays each%s)" % (latency["sound"], len(sdl), note),
+         ms(statistics.median(sdl)), "QSoundEffect " + ms(statistics.median(qt)),
+         "<= %.0f ms; <= %.1f x peer (%.2f)" % (LATENCY_GOAL_MS, LATENCY_GOAL_RATIO, ratio),
+         met(statistics.median(sdl) <= LATENCY_GOAL_MS and ratio <= LATENCY_GOAL_RATIO)],
+        ["play-to-sound latency, max", ms(max(sdl)), "QSoundEffect " + ms(max(qt)), "", ""],
+    ]
+
+
+def app_rows(app):
+    if app is None:
+        return [["real app figures", "not measured", "", "", ""]]
+    rows = []
+    if "start_to_first_sound_ms" in app:
+        starts = app["start_to_first_sound_ms"]
+        rows.append(["start to first sound's onset, median (max) of %d starts" % len(starts),
+                     "%s (%s)" % (ms(statistics.median(starts)), ms(max(starts))), "",
+                     "<= %.0f ms" % FIRST_SOUND_GOAL_MS,
+                     met(statistics.median(starts) <= FIRST_SOUND_GOAL_MS)])
+        rows.append(["CPU humming at rest, %.0f s (share of one core)" % app["rest_seconds"],
+                     "%.2f %%" % app["app_cpu_percent"],
+                     "paplay looping the hum %.2f %%" % app["paplay_cpu_percent"],
+                     "<= %.0f %%" % CPU_GOAL_PERCENT,
+                     met(app["app_cpu_percent"] <= CPU_GOAL_PERCENT)])
+        rows.append(["peak memory (VmHWM) humming at rest", mib(app["app_peak_kib"]),
+                     "paplay " + mib(app["paplay_peak_kib"]), "<= %.0f MiB" % PEAK_GOAL_MIB,
+                     met(app["app_peak_kib"] / 1024.0 <= PEAK_GOAL_MIB)])
+    if "read_to_sound_ms" in app:
+        read, before = app["read_to_sound_ms"], app["tick_before_to_sound_ms"]
+        lost = app["overlapped"] + app["unheard"]
+        note = "" if not lost else ", %d not counted" % lost
+        rows.append(["motion-to-sound, jolt read by the tick -> onset, p50 / p95 (%d jolts%s)"
+                     % (len(read), note),
+                     "%s / %s" % (ms(percentile(read, 0.5)), ms(percentile(read, 0.95))), "",
+                     "", ""])
+        rows.append(["motion-to-sound, jolt just after the previous tick -> onset, p50 / p95",
+                     "%s / %s" % (ms(percentile(before, 0.5)), ms(percentile(before, 0.95))), "",
+                     "bounded by the %d ms tick + play latency" % TICK_PERIOD_MS, ""])
+    return rows
+
+
+def benchmark_entry(tick, name, aggregate="median"):
+    for entry in (tick or {}).get("benchmarks", []):
+        if entry.get("run_name") == name and entry.get("aggregate_name") == aggregate:
+            return entry
+    return None
+
+
+def to_us(entry, key):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[entry["time_unit"]]
+    return entry[key] * scale
+
+
+def tick_rows(tick, callgrind):
+    rows = []
+    for name, label, goal in (
+            ("BM_Getpos_FakeDesktop_Applesmc",
+             "tick's cost: getpos on the fake desktop with the applesmc sysfs read", True),
+            ("BM_SensorRead_Applesmc", "tick: the sensor read alone", False),
+            ("BM_ComputeTick", "tick: computeTick alone", False)):
+        entry = benchmark_entry(tick, name)
+        if entry is None:
+            rows.append([label, "not measured", "", "", ""])
+            continue
+        wall, cpu = to_us(entry, "real_time"), to_us(entry, "cpu_time")
+        failed = entry.get("failed_reads", 0)
+        note = "" if not failed else " (%d failed reads)" % failed
+        rows.append(["%s, median" % label,
+                     "%.3g us wall, %.3g us CPU%s" % (wall, cpu, note), "",
+                     "well under %.0f us" % TICK_GOAL_US if goal else "",
+                     met(wall < TICK_GOAL_US) if goal else ""])
+    if callgrind:
+        rows.append(["tick's cost in instructions (callgrind, per tick, all threads)",
+                     "getpos %.0f; computeTick %.0f" % (
+                         callgrind["getpos_instructions_per_tick"],
+                         callgrind["compute_instructions_per_tick"]), "", "", ""])
+    return rows
+
+
+def table(rows):
+    header = ["figure", "measured", "peer, same run", "goal", "met"]
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("folder", help="where the run's JSON files are")
+    parser.add_argument("--out", required=True, help="the Markdown file to write")
+    args = parser.parse_args()
+    rows = latency_rows(load(args.folder, "latency.json"))
+    rows += app_rows(load(args.folder, "app.json"))
+    rows += tick_rows(load(args.folder, "tick.json"), load(args.folder, "callgrind.json"))
+    load_average = ", ".join("%.2f" % v for v in os.getloadavg())
+    text = "%s\n\nMeasured %s on %d CPUs (load average %s).\n" % (
+        table(rows), datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), os.cpu_count(),
+        load_average)
+    with open(args.out, "w") as out:
+        out.write(text)
+    print(text)
+
+
+if __name__ == "__main__":
+    main()
