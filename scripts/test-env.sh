@@ -26,12 +26,13 @@ lumiwand_env_start_display() {
   export DISPLAY=$display
 }
 
-# A real sound server with a null sink whose monitor the tests record.
+# A real sound server with a null sink whose monitor the tests record. Started without DISPLAY
+# so it never autolaunches a session bus of its own that nothing would stop.
 lumiwand_env_start_sound() {
   export XDG_RUNTIME_DIR=$LUMIWAND_ENV_DIR/runtime
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
-  pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
+  env -u DISPLAY pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
     --load=module-native-protocol-unix \
     --load="module-null-sink sink_name=$LUMIWAND_TEST_SINK rate=48000 channels=2" \
     --log-target=file:"$LUMIWAND_ENV_DIR/pulse.log" >/dev/null 2>&1 || true
