@@ -18,7 +18,6 @@ namespace {
 using testing::DBusMockService;
 using ::testing::ElementsAre;
 using testing::eventually;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::PrivateBus;
 using ::testing::StartsWith;

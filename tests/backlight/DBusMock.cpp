@@ -12,7 +12,7 @@
 #include <QDBusMessage>
 #include <array>
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "backlight/Polling.h"
 
@@ -22,6 +22,7 @@ namespace lumiwand::testing {
 namespace {
 
 constexpr char kMockInterface[] = "org.freedesktop.DBus.Mock";
+constexpr std::string_view kBusVariable = "DBUS_SESSION_BUS_ADDRESS=";
 constexpr int kControlTimeoutMs = 10000;
 // Python and dbusmock take a while to start on a loaded machine.
 constexpr std::chrono::seconds kStartDeadline{30};
@@ -62,17 +63,18 @@ PrivateBus::PrivateBus() {
   const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
-  FILE* out = ::fdopen(fds[0], "r");
-  if (spawned != 0 || !out) {
-    if (out)
-      std::fclose(out);
-    else
-      ::close(fds[0]);
+  if (spawned != 0) {
+    ::close(fds[0]);
     pid_ = -1;
     return;
   }
-  address_ = readLine(out);
-  std::fclose(out);
+  FILE* out = ::fdopen(fds[0], "r");
+  if (out) {
+    address_ = readLine(out);
+    (void)std::fclose(out);
+  } else {
+    ::close(fds[0]);
+  }
   if (address_.empty()) {
     stopProcess(pid_);
     pid_ = -1;
@@ -103,15 +105,17 @@ DBusMockService::DBusMockService(const PrivateBus& bus, const QString& busName,
   std::vector<std::string> words{"/usr/bin/python3", "-m", "dbusmock", "--session"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0) environment.push_back(*entry);
+    if (!std::string_view(*entry).starts_with(kBusVariable)) environment.push_back(*entry);
   }
-  environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+  environment.push_back(std::string(kBusVariable) + bus.address());
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
