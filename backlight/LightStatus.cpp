@@ -6,8 +6,10 @@
 namespace lumiwand {
 
 std::string describeLightStatus(const LightStatus& status) {
-  std::string text = std::generic_category().message(status.code);
-  text += " (" + std::to_string(status.code) + ")";
+  // Status 0 is no error of its own (nothing was found to fail), so it gets no error wording.
+  std::string text =
+      status.code == 0 ? std::string() : std::generic_category().message(status.code) + " ";
+  text += "(" + std::to_string(status.code) + ")";
   if (!status.detail.empty()) {
     text += ": " + status.detail;
   }

@@ -266,7 +266,7 @@ TEST_F(DBusBackendsTest, WithoutAnyLightThereIsNone) {
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, 0), 0);
   EXPECT_EQ(light.get(), 0);
-  EXPECT_EQ(messages_.str(), "failed to find ambient light sensor Success (0)\n");
+  EXPECT_EQ(messages_.str(), "failed to find ambient light sensor (0)\n");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(KbLightClientTest, MissingLightAnswersZeroForeverWithOneMessage) {
   EXPECT_EQ(opens_, 1);
   EXPECT_EQ(light.backendName(), "");
   ASSERT_THAT(messageLines(), ElementsAre(HasSubstr(kNoLight)));
-  EXPECT_EQ(messageLines()[0], std::string(kNoLight) + " Success (0)");
+  EXPECT_EQ(messageLines()[0], std::string(kNoLight) + " (0)");
 }
 
 TEST_F(KbLightClientTest, RefusedOpenAnswersZeroForeverWithOneMessage) {

@@ -48,7 +48,7 @@ TEST_F(SysfsBackendTest, NoKeyboardLedIsNoLight) {
   sysfs_.addLed("bad::kbd_backlight", "many");
   sysfs_.addLed("dark::kbd_backlight", "0");
   EXPECT_EQ(client().set(4095, 0), 0);
-  EXPECT_EQ(messages_.str(), "failed to find ambient light sensor Success (0)\n");
+  EXPECT_EQ(messages_.str(), "failed to find ambient light sensor (0)\n");
   EXPECT_EQ(sysfs_.brightness("input3::capslock"), 0);
 }
 
