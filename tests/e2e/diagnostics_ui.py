@@ -75,3 +75,11 @@ def report_button(widgets):
     if found is None:
         raise AssertionError("no report button in the window; tree:\n%s" % widgets.dump())
     return found
+
+
+def toggle_debug_panel(app, widgets):
+    """Clicks the debug button for real and waits for the app to log the new state: the proof
+    that the window still takes input. Answers the line it logged ("Debug on" or "Debug off")."""
+    before = app.stderr_lines()[-1].index
+    widgets.click(widgets.find(DEBUG_BUTTON, "push button"))
+    return app.wait_for_line(r"Debug (on|off)$", after=before)

@@ -51,6 +51,9 @@ FULL_SCALE = 32768.0
 # the null sink's silence is exact zeros, so anything the app plays clears it easily.
 SOUND_THRESHOLD = 0.002
 
+# What the app writes in front of each system-log line on standard error.
+SYSTEM_LOG_PREFIX = "lumiwand: "
+
 
 class HarnessError(AssertionError):
     """A precondition of the harness failed; the message says what and how to fix it."""
@@ -232,6 +235,15 @@ def applesmc_device(x, y, z):
     return ("/devices/platform/applesmc.768", "platform", {"position": "(%d,%d,%d)" % (x, y, z)})
 
 
+APPLESMC_DEVICE_PATH = "sys/devices/platform/applesmc.768"
+
+
+def keyboard_led_device(brightness, max_brightness, name="smc::kbd_backlight"):
+    """A keyboard backlight LED under applesmc, as Intel MacBooks have it."""
+    return ("/devices/platform/applesmc.768/leds/%s" % name, "leds",
+            {"brightness": str(brightness), "max_brightness": str(max_brightness)})
+
+
 # ---------------------------------------------------------------------------------------------
 # The app.
 
@@ -276,7 +288,7 @@ class App:
     """One run of the real app, its output captured to files under workdir."""
 
     def __init__(self, workdir, args=(), verbose=True, env=None, umockdev_file=None,
-                 path_prefix=None, bus=None):
+                 path_prefix=None, bus=None, command_prefix=()):
         self.workdir = workdir
         self.args = list(args)
         self.verbose = verbose
@@ -284,6 +296,8 @@ class App:
         self.umockdev_file = umockdev_file
         self.path_prefix = path_prefix
         self.bus = bus
+        # Runs in front of everything else, e.g. setpriv to start the app with fewer powers.
+        self.command_prefix = list(command_prefix)
         self.process = None
         self.started_at = None
         self.stdout_path = os.path.join(workdir, "app.stdout")
@@ -295,7 +309,7 @@ class App:
         command = [BIN] + (["--verbose"] if self.verbose else []) + self.args
         if self.umockdev_file:
             command = ["umockdev-run", "--device", self.umockdev_file, "--"] + command
-        return command
+        return self.command_prefix + command
 
     def environment(self):
         env = dict(os.environ)
@@ -345,8 +359,46 @@ class App:
                 continue
         return found
 
+    def app_pid(self):
+        """The pid of the lumiwand process itself (not of umockdev-run or setpriv around it)."""
+        target = os.path.realpath(BIN)
+        for pid in sorted(self.pids()):
+            try:
+                if os.path.realpath("/proc/%d/exe" % pid) == target:
+                    return pid
+            except OSError:
+                continue
+        return None
+
+    def app_environment(self):
+        """The environment the lumiwand process was started with, as it sees it."""
+        pid = wait_until(self.app_pid, START_DEADLINE)
+        if pid is None:
+            raise AssertionError("no lumiwand process under %s\n%s" % (self.command(), self.stderr_tail()))
+        with open("/proc/%d/environ" % pid, "rb") as source:
+            entries = source.read().split(b"\0")
+        pairs = [entry.decode("utf-8", "replace").split("=", 1) for entry in entries if b"=" in entry]
+        return dict(pairs)
+
+    def umockdev_dir(self):
+        """The testbed umockdev-run made for this run: its files are the app's /sys."""
+        testbed = self.app_environment().get("UMOCKDEV_DIR", "")
+        if not testbed or not os.path.isdir(testbed):
+            raise HarnessError("the app runs without a umockdev testbed (UMOCKDEV_DIR=%r)" % testbed)
+        return testbed
+
     def stderr_lines(self):
         return self._err.snapshot() if self._err else []
+
+    def system_log_lines(self, after=-1, before=None):
+        """The system-log lines (stderr lines with the log's prefix) between two indexes,
+        each as a Line whose text is the logged text without the prefix."""
+        found = []
+        for line in self.stderr_lines():
+            if line.index > after and (before is None or line.index < before) \
+                    and line.text.startswith(SYSTEM_LOG_PREFIX):
+                found.append(Line(line.index, line.time, line.text[len(SYSTEM_LOG_PREFIX):]))
+        return found
 
     def stdout_lines(self):
         return self._out.snapshot() if self._out else []
@@ -388,6 +440,62 @@ class App:
             raise AssertionError("expected a stderr line matching %r within %.0f s; none came.\n%s"
                                  % (pattern, deadline, self.stderr_tail()))
         return found[0]
+
+
+# ---------------------------------------------------------------------------------------------
+# The sound server of scripts/test-env.sh, taken down and brought back as that script starts it.
+
+SOUND_SERVER_DEADLINE = 10.0
+
+
+def sound_server_running():
+    return subprocess.run(["pactl", "info"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=SOUND_SERVER_DEADLINE).returncode == 0
+
+
+def _own_sound_server():
+    """Fails unless the server the tests reach is the private one of scripts/test-env.sh: without
+    PULSE_RUNTIME_PATH, `pulseaudio --kill` would reach for the user's own."""
+    runtime = os.environ.get("PULSE_RUNTIME_PATH", "")
+    if not runtime or not runtime.startswith(os.environ.get("XDG_RUNTIME_DIR", "\0")):
+        raise HarnessError("PULSE_RUNTIME_PATH=%r is not the test sound server's; run through "
+                           "scripts/test or after `lumiwand_env_start`" % runtime)
+
+
+def kill_sound_server():
+    """Stops the test sound server the way a crash would leave its clients: all at once."""
+    _own_sound_server()
+    subprocess.run(["pulseaudio", "--kill"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=SOUND_SERVER_DEADLINE)
+    if not wait_until(lambda: not sound_server_running(), SOUND_SERVER_DEADLINE, 0.1):
+        raise HarnessError("the sound server still answers after `pulseaudio --kill`")
+
+
+def start_sound_server():
+    """Starts the sound server exactly as scripts/test-env.sh does: the same null sink as default,
+    its log beside the script's, and a reader on the sink's monitor (without one the null sink's
+    clock runs erratically). The reader ends by itself when the server is stopped."""
+    _own_sound_server()
+    if sound_server_running():
+        return
+    sink = os.environ["LUMIWAND_TEST_SINK"]
+    log = os.path.join(os.path.dirname(os.environ["XDG_RUNTIME_DIR"]), "pulse.log")
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    subprocess.run(
+        ["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
+         "--load=module-native-protocol-unix",
+         "--load=module-null-sink sink_name=%s rate=48000 channels=2" % sink,
+         "--log-target=file:" + log],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=SOUND_SERVER_DEADLINE)
+    if not wait_until(sound_server_running, SOUND_SERVER_DEADLINE, 0.1):
+        raise HarnessError("the sound server did not come back; see " + log)
+    subprocess.run(["pactl", "set-default-sink", sink], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=SOUND_SERVER_DEADLINE)
+    # Left behind like the script's own reader, so nothing here waits for it.
+    subprocess.run(["sh", "-c", 'parec -d "$1.monitor" --latency-msec=10 >/dev/null 2>&1 &', "sh", sink],
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   start_new_session=True, timeout=SOUND_SERVER_DEADLINE)
 
 
 # ---------------------------------------------------------------------------------------------
