@@ -9,6 +9,7 @@ the sensor reader's and the light client's own messages repeat per call by desig
 counted here, only used to prove that the fault really reached the app.
 """
 
+import collections
 import http.server
 import os
 import random
@@ -46,9 +47,9 @@ LED_BRIGHTNESS_PATH = "%s/leds/%s/brightness" % (e2e.APPLESMC_DEVICE_PATH, LED_N
 LED_WRITABLE = 0o644
 LED_READ_ONLY = 0o444
 # As root a read-only file is still writable; without the power to override file permissions the
-# app meets a read-only brightness file the way any user would.
-WITHOUT_PERMISSION_OVERRIDE = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search",
-                               "--inh-caps=-all"]
+# app meets a read-only brightness file the way any other user does.
+WITHOUT_PERMISSION_OVERRIDE = (["setpriv", "--bounding-set", "-dac_override,-dac_read_search",
+                                "--inh-caps=-all"] if os.geteuid() == 0 else [])
 QUIET_LIGHT = r"^light 0 500 -> "
 
 # The version service: a stall outlasts the app's 10 s transfer timeout; the big bodies are far
@@ -65,13 +66,6 @@ TICKS_WHILE_WAITING = 20
 NO_VERSION_INFO = "Couldn't access version info"
 
 
-def counts(lines):
-    found = {}
-    for line in lines:
-        found[line.text] = found.get(line.text, 0) + 1
-    return found
-
-
 class FaultChecks(unittest.TestCase):
     """What every fault must leave intact, checked the same way for each."""
 
@@ -85,10 +79,8 @@ class FaultChecks(unittest.TestCase):
 
     def assert_responsive(self, app, widgets, why):
         self.assertTrue(app.running(), "the app ended %s\n%s" % (why, app.stderr_tail()))
-        first = ui.toggle_debug_panel(app, widgets)
-        second = ui.toggle_debug_panel(app, widgets)
-        self.assertEqual({"Debug on", "Debug off"},
-                         {first.text[len(e2e.SYSTEM_LOG_PREFIX):], second.text[len(e2e.SYSTEM_LOG_PREFIX):]},
+        shown = [ui.toggle_debug_panel(app, widgets).text.split()[-1] for _ in range(2)]
+        self.assertEqual({"on", "off"}, set(shown),
                          "two clicks on Debug %s should show and hide the panel\n%s" % (why, app.stderr_tail()))
 
     def assert_logged_as_one_line(self, app, fault, start, end):
@@ -96,7 +88,8 @@ class FaultChecks(unittest.TestCase):
         logged = app.system_log_lines(start, end)
         ticks = len(app.find_lines(r"^tick ", start)) - len(app.find_lines(r"^tick ", end - 1))
         listing = "\n".join("    " + line.text for line in logged) or "    (nothing)"
-        repeated = {text: number for text, number in counts(logged).items() if number > 1}
+        repeated = {text: number for text, number in collections.Counter(line.text for line in logged).items()
+                    if number > 1}
         self.assertFalse(repeated, "%s: the system log repeats lines over %d ticks: %r\n%s"
                          % (fault, ticks, repeated, app.stderr_tail()))
         self.assertTrue(1 <= len(logged) <= MAX_FAULT_LINES,
