@@ -30,6 +30,8 @@ constexpr std::int32_t kSwingSounds = 8;
 
 constexpr std::int32_t kGoodReading = 1;
 constexpr int kDark = 0;
+constexpr int kLightTaken = 1;
+constexpr int kLightFailed = -1;
 
 // One per process, like the sensor it guards: only the very first tick reports the sensor's
 // verdict, however often the blade is switched off and on.
@@ -271,6 +273,7 @@ void Lumiwand::playNumbered(const std::string& kind, std::int32_t count) {
 int Lumiwand::lightLevel() {
   const int level = hardware_.getKbBrightness();
   desktop_.logEvent("light? -> " + std::to_string(level));
+  if (level == kLightFailed) noteLightHealth(kLightFailed);
   return level;
 }
 
@@ -278,7 +281,20 @@ int Lumiwand::setLight(int level, int fadeMs) {
   const int result = hardware_.setKbBrightness(level, fadeMs);
   desktop_.logEvent("light " + std::to_string(level) + " " + std::to_string(fadeMs) + " -> " +
                     std::to_string(result));
+  noteLightHealth(result);
   return result;
+}
+
+void Lumiwand::noteLightHealth(int result) {
+  // The light client prints its own line for every refused request; the log gets one line when
+  // the light starts refusing and one when it takes requests again. 0 (no light, or busy) says
+  // nothing either way.
+  if (result != kLightFailed && result != kLightTaken) return;
+  const bool failing = result == kLightFailed;
+  if (failing == lightFailing_) return;
+  lightFailing_ = failing;
+  desktop_.log(failing ? "Keyboard light refuses requests; flashes are off until it answers again"
+                       : "Keyboard light answers again");
 }
 
 void Lumiwand::showPowerState() {

@@ -67,6 +67,7 @@ class Lumiwand : public ApplicationDelegate {
   int setLight(int level, int fadeMs);
   void applyTick(const TickResult& tick);
   void noteSensorHealth(std::int32_t status);
+  void noteLightHealth(int result);
   void showPowerState();
 
   Desktop& desktop_;
@@ -74,6 +75,7 @@ class Lumiwand : public ApplicationDelegate {
   LumiwandConfig config_;
   MotionSample lastGoodSample_{};
   bool sensorFailing_ = false;
+  bool lightFailing_ = false;
 
   // Outlets, filled by the desktop after init.
   TextField* f1 = nullptr;

@@ -39,7 +39,7 @@ class LumiwandFixture : public ::testing::Test {
       return r.status;
     };
     hw.getKbBrightness = [this] { return lightLevel; };
-    hw.setKbBrightness = [](int, int) { return 1; };
+    hw.setKbBrightness = [this](int, int) { return lightResult; };
     hw.now = [this] { return seedTime; };
     return hw;
   }
@@ -63,6 +63,7 @@ class LumiwandFixture : public ::testing::Test {
   std::deque<Reading> readings;
   Reading lastReading{1, {0, 0, 0}};
   int lightLevel = 0;
+  int lightResult = 1;
   std::time_t seedTime = 1'700'000'000;
   std::unique_ptr<Lumiwand> controller;
 };

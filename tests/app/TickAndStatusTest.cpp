@@ -108,6 +108,22 @@ TEST_F(Tick, PowerCycleKeepsHistoryAndIsNoFirstTick) {
   EXPECT_EQ(controller->history().roll2, 30);
 }
 
+TEST_F(Tick, ALightThatRefusesIsOneLogLineAndItsReturnAnother) {
+  start();
+  tick();
+  desktop.clearJournal();
+  lightResult = -1;
+  for (int i = 0; i < 4; ++i) tick();
+  lightResult = 0;  // busy or absent says nothing either way
+  tick();
+  lightResult = 1;
+  tick();
+  tick();
+  EXPECT_THAT(desktop.logLines(),
+              ElementsAre("Keyboard light refuses requests; flashes are off until it answers again",
+                          "Keyboard light answers again"));
+}
+
 class Status : public LumiwandFixture {};
 
 TEST_F(Status, GoodFirstReadingSwitchesReportingOffAndSaysSystemOk) {
