@@ -1,0 +1,44 @@
+# The Debian package: `cpack -G DEB` in a build folder (scripts/package does it from the release
+# preset). Library dependencies come from dpkg-shlibdeps where it exists; the parts Qt and the
+# desktop load at run time, which no linker sees, are named by hand.
+set(LUMIWAND_PACKAGE_MAINTAINER "Lumiwand developers <maintainers@lumiwand.example>"
+  CACHE STRING "Maintainer field of the Debian package")
+set(LUMIWAND_HOMEPAGE "https://lumiwand.example/" CACHE STRING "Project home page")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lumiwand)
+set(CPACK_PACKAGE_VENDOR "Lumiwand developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Lumiwand reads a laptop's built-in motion sensor ten times a second and answers with sound: a "
+  "hum while the blade is on, whooshes on fast swings and clashes on sharp jolts, with a flash of "
+  "the keyboard light on every strike. Four live readouts show the motion, a debug panel tells "
+  "whether the sensor works, and recorded motion can stand in for the sensor.")
+set(CPACK_PACKAGE_CONTACT "${LUMIWAND_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUMIWAND_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LUMIWAND_HOMEPAGE}")
+
+# Loaded at run time: the window-system plugins, the SVG icon engine, and xdg-open, which opens
+# the download page and the mail draft.
+set(lumiwand_runtime_parts "qt6-qpa-plugins, libqt6svg6, xdg-utils")
+find_program(LUMIWAND_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(LUMIWAND_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${lumiwand_runtime_parts}")
+else()
+  # Without dpkg-shlibdeps, the libraries the program links, as Debian 12 names them.
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), "
+    "libqt6network6 (>= 6.4), libqt6dbus6 (>= 6.4), libsdl2-mixer-2.0-0, ${lumiwand_runtime_parts}")
+endif()
+# Native Wayland windows; without it Qt still shows the window through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+include(CPack)

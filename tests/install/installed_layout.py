@@ -1,0 +1,78 @@
+"""What an installed Lumiwand consists of, and how to run one copy of it."""
+
+import os
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+APP_ID = os.environ.get("LUMIWAND_APP_ID", "example.lumiwand.Lumiwand")
+VERSION = os.environ.get("LUMIWAND_VERSION", "")
+BUILD_DIR = Path(os.environ.get("LUMIWAND_BUILD_DIR", "."))
+SOURCE_DIR = Path(os.environ.get("LUMIWAND_SOURCE_DIR", "."))
+CMAKE = os.environ.get("LUMIWAND_CMAKE", "cmake")
+CPACK = os.environ.get("LUMIWAND_CPACK", "cpack")
+
+SOUND_NAMES = (["start0", "idle0", "on0", "off0"] + [f"swing{i}" for i in range(8)] +
+               [f"strike{i}" for i in range(3)] + [f"hit{i}" for i in range(5)])
+MOTION_FILES = ["demo.motion", "rest.motion", "LICENSE", "README.md"]
+
+# Every file an install holds, relative to its prefix; nothing more may appear.
+EXPECTED_FILES = sorted(
+    ["bin/lumiwand",
+     f"share/applications/{APP_ID}.desktop",
+     f"share/metainfo/{APP_ID}.metainfo.xml",
+     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
+     "share/man/man1/lumiwand.1"] +
+    [f"share/lumiwand/sounds/{name}.wav" for name in SOUND_NAMES] +
+    [f"share/lumiwand/motion/{name}" for name in MOTION_FILES])
+
+# Generous bounds: the machine is small and shared; none of these is a speed target.
+START_DEADLINE_S = 60
+EXIT_DEADLINE_S = 30
+POLL_INTERVAL_S = 0.1
+
+
+def files_under(root):
+    return sorted(str(p.relative_to(root)) for p in Path(root).rglob("*")
+                  if p.is_file() or p.is_symlink())
+
+
+def offscreen_environment():
+    env = dict(os.environ)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    return env
+
+
+def version_line(binary):
+    done = subprocess.run([str(binary), "--version"], env=offscreen_environment(),
+                          capture_output=True, text=True, timeout=EXIT_DEADLINE_S)
+    return done.returncode, done.stdout.strip()
+
+
+def first_line(text, prefix):
+    return next((line for line in text.splitlines() if line.startswith(prefix)), None)
+
+
+def run_until_ticking(binary, log_path):
+    """Starts the program with --verbose on a replayed recording and waits until it ticks; then
+    ends it with SIGTERM. Returns (its "sounds ..." line or None, exit code, the whole log)."""
+    with open(log_path, "w") as log:
+        process = subprocess.Popen(
+            [str(binary), "--verbose", "--replay",
+             str(SOURCE_DIR / "resources" / "motion" / "rest.motion")],
+            env=offscreen_environment(), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    try:
+        deadline = time.monotonic() + START_DEADLINE_S
+        while (time.monotonic() < deadline and process.poll() is None and
+               first_line(Path(log_path).read_text(), "tick ") is None):
+            time.sleep(POLL_INTERVAL_S)
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+        code = process.wait(timeout=EXIT_DEADLINE_S)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    text = Path(log_path).read_text()
+    return first_line(text, "sounds "), code, text

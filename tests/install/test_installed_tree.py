@@ -1,0 +1,125 @@
+"""`cmake --install` of the current build: the layout, the freedesktop validators, the manual page,
+and a program that finds its sounds beside it wherever the tree is put."""
+
+import configparser
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+from installed_layout import (APP_ID, BUILD_DIR, CMAKE, EXPECTED_FILES, SOURCE_DIR, VERSION,
+                              files_under, run_until_ticking, version_line)
+
+PREFIX = "/usr"
+SCREENSHOT_URL = "https://lumiwand.example/screenshots/main.png"
+SHIPPED_SCREENSHOT = SOURCE_DIR / "resources" / "screenshots" / "main.png"
+
+
+def tool(name):
+    path = shutil.which(name)
+    if path is None:
+        raise AssertionError(f"{name} is not installed (see scripts/lib.sh)")
+    return path
+
+
+def png_size(path):
+    header = Path(path).read_bytes()[:24]
+    assert header[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG"
+    return struct.unpack(">II", header[16:24])
+
+
+class InstalledTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="lumiwand-install-"))
+        cls.destdir = cls.work / "dest"
+        env = dict(os.environ, DESTDIR=str(cls.destdir))
+        done = subprocess.run([CMAKE, "--install", str(BUILD_DIR), "--prefix", PREFIX],
+                              env=env, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise AssertionError(f"cmake --install failed:\n{done.stdout}{done.stderr}")
+        cls.root = cls.destdir / PREFIX.lstrip("/")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def installed(self, relative):
+        return self.root / relative
+
+    def test_installs_exactly_the_program_and_its_data(self):
+        self.assertEqual(files_under(self.destdir), [f"usr/{f}" for f in EXPECTED_FILES])
+        self.assertTrue(os.access(self.installed("bin/lumiwand"), os.X_OK))
+
+    def test_freedesktop_validators_accept_launcher_and_description(self):
+        for command in (
+                [tool("desktop-file-validate"),
+                 self.installed(f"share/applications/{APP_ID}.desktop")],
+                [tool("appstreamcli"), "validate", "--no-net",
+                 self.installed(f"share/metainfo/{APP_ID}.metainfo.xml")]):
+            with self.subTest(command=command[0]):
+                done = subprocess.run([str(c) for c in command], capture_output=True, text=True)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_launcher_and_description_point_at_what_is_installed(self):
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(self.installed(f"share/applications/{APP_ID}.desktop"))
+        launcher = entry["Desktop Entry"]
+        self.assertTrue(self.installed(f"bin/{launcher['Exec'].split()[0]}").is_file())
+        self.assertTrue(self.installed(
+            f"share/icons/hicolor/scalable/apps/{launcher['Icon']}.svg").is_file())
+
+        component = ElementTree.parse(self.installed(f"share/metainfo/{APP_ID}.metainfo.xml"))
+        self.assertEqual(component.findtext("id"), APP_ID)
+        self.assertEqual(component.findtext("launchable"), f"{APP_ID}.desktop")
+        self.assertEqual(component.find("releases/release").get("version"), VERSION)
+
+    def test_description_screenshot_is_the_shipped_picture(self):
+        image = ElementTree.parse(
+            self.installed(f"share/metainfo/{APP_ID}.metainfo.xml")).find(
+                "screenshots/screenshot/image")
+        self.assertIsNotNone(image)
+        self.assertEqual(image.text.strip(), SCREENSHOT_URL)
+        self.assertEqual((int(image.get("width")), int(image.get("height"))),
+                         png_size(SHIPPED_SCREENSHOT))
+
+    def test_manual_page_renders_cleanly_and_names_every_option(self):
+        page = self.installed("share/man/man1/lumiwand.1")
+        rendered = subprocess.run([tool("groff"), "-man", "-ww", "-Tutf8", str(page)],
+                                  capture_output=True, text=True)
+        self.assertEqual(rendered.stderr, "", "groff warnings")
+        self.assertIn(f"Lumiwand {VERSION}", page.read_text())
+
+        usage = subprocess.run([str(self.installed("bin/lumiwand")), "--help"],
+                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                               capture_output=True, text=True, timeout=30).stdout
+        options = set(re.findall(r"^\s+(?:-\w, )?(--[\w-]+)", usage, re.MULTILINE))
+        self.assertGreater(len(options), 0, usage)
+        source = page.read_text().replace("\\-", "-")
+        for option in sorted(options):
+            with self.subTest(option=option):
+                self.assertIn(f"{option}", source)
+
+    def test_program_finds_its_sounds_beside_it_wherever_the_tree_is_moved(self):
+        moved = self.work / "somewhere" / "else"
+        moved.parent.mkdir(parents=True)
+        shutil.copytree(self.root, moved, symlinks=True)
+        for root in (self.root, moved):
+            with self.subTest(root=root):
+                code, text = version_line(root / "bin" / "lumiwand")
+                self.assertEqual((code, text), (0, f"lumiwand {VERSION}"))
+                line, code, log = run_until_ticking(root / "bin" / "lumiwand",
+                                                    self.work / "run.log")
+                self.assertEqual(line, f"sounds 20/20 {root}/share/lumiwand/sounds", log)
+                self.assertRegex(log, r"(?m)^tick ", log)
+                self.assertEqual(code, 0, log)
+
+
+if __name__ == "__main__":
+    unittest.main()

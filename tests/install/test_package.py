@@ -1,0 +1,103 @@
+"""The Debian package of the current build: its fields, its dependencies, its contents, and a
+program that runs from wherever the package is unpacked."""
+
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from installed_layout import (BUILD_DIR, CPACK, EXPECTED_FILES, VERSION, run_until_ticking,
+                              version_line)
+
+# Shared libraries the program links, and parts that Qt and the desktop load at run time.
+REQUIRED_DEPENDENCIES = [
+    "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libqt6dbus6",
+    "libsdl2-mixer-2.0-0", "qt6-qpa-plugins", "libqt6svg6", "xdg-utils",
+]
+
+
+def run(*command):
+    done = subprocess.run([str(c) for c in command], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise AssertionError(f"{' '.join(map(str, command))} failed:\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def package_names(depends_field):
+    """Every package a Depends field names, alternatives included."""
+    names = set()
+    for clause in depends_field.split(","):
+        for alternative in clause.split("|"):
+            names.add(re.split(r"[\s(:]", alternative.strip(), maxsplit=1)[0])
+    return names - {""}
+
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="lumiwand-package-"))
+        run(CPACK, "-G", "DEB", "--config", BUILD_DIR / "CPackConfig.cmake", "-B", cls.work)
+        debs = sorted(cls.work.glob("lumiwand_*.deb"))
+        if len(debs) != 1:
+            raise AssertionError(f"expected one lumiwand_*.deb in {cls.work}, found {debs}")
+        cls.deb = debs[0]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def field(self, name):
+        return run("dpkg-deb", "-f", self.deb, name).strip()
+
+    def test_control_fields(self):
+        architecture = run("dpkg", "--print-architecture").strip()
+        self.assertEqual(self.deb.name, f"lumiwand_{VERSION}_{architecture}.deb")
+        for name, expected in [("Package", "lumiwand"), ("Version", VERSION),
+                               ("Architecture", architecture), ("Section", "games")]:
+            with self.subTest(field=name):
+                self.assertEqual(self.field(name), expected)
+        self.assertIn("@", self.field("Maintainer"))
+        self.assertTrue(self.field("Description"))
+
+    def test_declares_every_runtime_dependency(self):
+        declared = package_names(self.field("Depends"))
+        for package in REQUIRED_DEPENDENCIES:
+            with self.subTest(package=package):
+                self.assertIn(package, declared)
+
+    def test_every_declared_dependency_is_known_to_this_system(self):
+        # A misspelt or foreign name would make `apt install` refuse the package.
+        for package in sorted(package_names(self.field("Depends"))):
+            with self.subTest(package=package):
+                done = subprocess.run(["dpkg-query", "-W", package], capture_output=True)
+                self.assertEqual(done.returncode, 0, f"{package} is not installed here")
+
+    def test_contents_are_the_install_under_usr_owned_by_root(self):
+        listing = run("dpkg-deb", "-c", self.deb).splitlines()
+        files = {}
+        for line in listing:
+            mode, owner, _size, _date, _time, path = line.split(maxsplit=5)
+            self.assertEqual(owner, "root/root", line)
+            if not mode.startswith("d"):
+                files[path.removeprefix("./")] = mode
+        self.assertEqual(sorted(files), [f"usr/{f}" for f in EXPECTED_FILES])
+        for path, mode in files.items():
+            with self.subTest(path=path):
+                expected = "-rwxr-xr-x" if path == "usr/bin/lumiwand" else "-rw-r--r--"
+                self.assertEqual(mode, expected)
+
+    def test_unpacked_package_runs_and_finds_its_sounds(self):
+        unpacked = self.work / "unpacked"
+        run("dpkg-deb", "-x", self.deb, unpacked)
+        binary = unpacked / "usr" / "bin" / "lumiwand"
+        self.assertEqual(version_line(binary), (0, f"lumiwand {VERSION}"))
+        line, code, log = run_until_ticking(binary, self.work / "run.log")
+        self.assertEqual(line, f"sounds 20/20 {unpacked}/usr/share/lumiwand/sounds", log)
+        self.assertRegex(log, r"(?m)^tick ", log)
+        self.assertEqual(code, 0, log)
+
+
+if __name__ == "__main__":
+    unittest.main()
