@@ -28,6 +28,13 @@ constexpr std::size_t kBankSize = std::size(kSoundBankNames);
 // connects); past this the player gives up and stays silent rather than freezing start-up.
 constexpr auto kOpenDeadline = std::chrono::seconds(5);
 constexpr std::array<std::string_view, 2> kExtensions = {".wav", ".ogg"};
+// SDL reports a sound server that went away as a removed device; the player then closes the
+// mixer and tries to open it again at this pace, so sound comes back when the server does.
+constexpr auto kReconnectInterval = std::chrono::seconds(2);
+// How often the play path looks for that report; cheap, but not on every 10 ms hum check.
+constexpr auto kHealthCheckInterval = std::chrono::milliseconds(250);
+// The events subsystem carries the device-removed report from SDL's audio thread to us.
+constexpr Uint32 kSdlSubsystems = SDL_INIT_AUDIO | SDL_INIT_EVENTS;
 
 // An opening that missed its deadline leaves a thread inside SDL that nobody can join. From
 // then on this process must not call SDL again, or the two would race inside its start-up.
@@ -73,7 +80,7 @@ void openDevice(Opening& opening) {
   // SDL would otherwise take over SIGINT and SIGTERM and turn them into events nobody reads,
   // so the application could no longer be stopped by a signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (SDL_InitSubSystem(kSdlSubsystems) != 0) {
     error = SDL_GetError();
   } else {
     Mix_Init(MIX_INIT_OGG);
@@ -85,7 +92,7 @@ void openDevice(Opening& opening) {
     }
     if (!error.empty()) {
       Mix_Quit();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      SDL_QuitSubSystem(kSdlSubsystems);
       SDL_Quit();
     }
   }
@@ -100,39 +107,17 @@ class SdlSoundPlayer final : public SoundPlayer {
  public:
   SdlSoundPlayer(std::string directory, std::function<void(const std::string&)> warn)
       : directory_(std::move(directory)), warn_(std::move(warn)) {
-    open_ = openWithinDeadline();
-    for (std::size_t i = 0; i < kBankSize; ++i) {
-      std::optional<std::filesystem::path> file = fileFor(directory_, kSoundBankNames[i]);
-      if (!file) continue;
-      if (!open_) {
-        ++found_;  // Counted so the start-up line still tells whether the folder is right.
-        continue;
-      }
-      chunks_[i] = Mix_LoadWAV(file->c_str());
-      if (chunks_[i] == nullptr) {
-        say("Cannot load sound " + file->string() + ": " + Mix_GetError());
-      } else {
-        ++found_;
-      }
-    }
+    open_ = openWithinDeadline(true);
+    loadBank(true);
   }
 
-  ~SdlSoundPlayer() override {
-    if (!open_) return;
-    Mix_HaltChannel(-1);
-    for (Mix_Chunk* chunk : chunks_) {
-      if (chunk != nullptr) Mix_FreeChunk(chunk);
-    }
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
-  }
+  ~SdlSoundPlayer() override { close(); }
 
   SdlSoundPlayer(const SdlSoundPlayer&) = delete;
   SdlSoundPlayer& operator=(const SdlSoundPlayer&) = delete;
 
   void play(const std::string& name) override {
+    keepConnected();
     std::optional<std::size_t> channel = loadedChannel(name);
     // Playing on the name's own channel cuts whatever that name still plays: a restart.
     if (channel) Mix_PlayChannel(static_cast<int>(*channel), chunks_[*channel], kPlayOnce);
@@ -144,6 +129,7 @@ class SdlSoundPlayer final : public SoundPlayer {
   }
 
   bool isPlaying(const std::string& name) override {
+    keepConnected();
     std::optional<std::size_t> channel = loadedChannel(name);
     return channel && Mix_Playing(static_cast<int>(*channel)) != 0;
   }
@@ -152,9 +138,75 @@ class SdlSoundPlayer final : public SoundPlayer {
   std::string directory() const override { return directory_; }
 
  private:
-  bool openWithinDeadline() {
+  void loadBank(bool countMissingDevice) {
+    found_ = 0;
+    for (std::size_t i = 0; i < kBankSize; ++i) {
+      std::optional<std::filesystem::path> file = fileFor(directory_, kSoundBankNames[i]);
+      if (!file) continue;
+      if (!open_) {
+        // Counted so the start-up line still tells whether the folder is right.
+        if (countMissingDevice) ++found_;
+        continue;
+      }
+      chunks_[i] = Mix_LoadWAV(file->c_str());
+      if (chunks_[i] == nullptr) {
+        say("Cannot load sound " + file->string() + ": " + Mix_GetError());
+      } else {
+        ++found_;
+      }
+    }
+  }
+
+  void close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (Mix_Chunk*& chunk : chunks_) {
+      if (chunk != nullptr) Mix_FreeChunk(chunk);
+      chunk = nullptr;
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(kSdlSubsystems);
+    SDL_Quit();
+    open_ = false;
+  }
+
+  // Notices a sound server that went away and reconnects once it is back: one log line each
+  // way, however long the outage lasts.
+  void keepConnected() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastHealthCheck_ < kHealthCheckInterval) return;
+    lastHealthCheck_ = now;
+    if (open_ && deviceRemoved()) {
+      close();
+      lost_ = true;
+      lastReconnect_ = now;
+      say("Sound server connection lost; sounds are silent until it is back");
+      return;
+    }
+    if (!lost_ || now - lastReconnect_ < kReconnectInterval) return;
+    lastReconnect_ = now;
+    open_ = openWithinDeadline(false);
+    if (!open_) return;
+    loadBank(false);
+    lost_ = false;
+    say("Sound server is back");
+  }
+
+  static bool deviceRemoved() {
+    SDL_Event event;
+    bool removed = false;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEREMOVED, SDL_AUDIODEVICEREMOVED) >
+           0) {
+      if (event.adevice.iscapture == 0) removed = true;
+    }
+    return removed;
+  }
+
+  bool openWithinDeadline(bool reportFailure) {
     if (gAbandonedOpening.load()) {
-      say("Sound is off: an earlier attempt to open the sound device never finished");
+      if (reportFailure)
+        say("Sound is off: an earlier attempt to open the sound device never finished");
       return false;
     }
     auto opening = std::make_shared<Opening>();
@@ -173,7 +225,7 @@ class SdlSoundPlayer final : public SoundPlayer {
     lock.unlock();
     opener.join();
     if (!ok) {
-      say("Sound is off: cannot open the sound device (" + error + ")");
+      if (reportFailure) say("Sound is off: cannot open the sound device (" + error + ")");
       return false;
     }
     return true;
@@ -193,6 +245,9 @@ class SdlSoundPlayer final : public SoundPlayer {
   std::string directory_;
   std::function<void(const std::string&)> warn_;
   bool open_ = false;
+  bool lost_ = false;
+  std::chrono::steady_clock::time_point lastHealthCheck_{};
+  std::chrono::steady_clock::time_point lastReconnect_{};
   int found_ = 0;
   std::array<Mix_Chunk*, kBankSize> chunks_{};
 };
