@@ -71,8 +71,9 @@ class DebianPackage(unittest.TestCase):
         # A misspelt or foreign name would make `apt install` refuse the package.
         for package in sorted(package_names(self.field("Depends"))):
             with self.subTest(package=package):
-                done = subprocess.run(["dpkg-query", "-W", package], capture_output=True)
-                self.assertEqual(done.returncode, 0, f"{package} is not installed here")
+                known = any(subprocess.run(command + [package], capture_output=True).returncode == 0
+                            for command in (["dpkg-query", "-W"], ["apt-cache", "show"]))
+                self.assertTrue(known, f"neither dpkg nor apt knows {package}")
 
     def test_contents_are_the_install_under_usr_owned_by_root(self):
         listing = run("dpkg-deb", "-c", self.deb).splitlines()
