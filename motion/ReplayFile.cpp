@@ -99,7 +99,7 @@ ReplayParse parseReplayText(std::string_view text, std::string_view fileName) {
     ReplayReading reading{};
     if (!parseReading(parts, reading)) {
       result.readings.clear();
-      result.error = "lumiwand: " + std::string(fileName) + ":" + std::to_string(lineNumber) +
+      result.error = std::string(fileName) + ":" + std::to_string(lineNumber) +
                      ": expected three integers from -128 to 127 or 'error N', got '" +
                      quoted(trimmed(line)) + "'";
       return result;

@@ -41,7 +41,7 @@ std::string installSensorServices(const SensorOptions& options) {
     std::string text;
     int error = 0;
     if (!readWholeFile(options.replayFile, text, error)) {
-      return "lumiwand: " + options.replayFile + ": cannot read: " + std::strerror(error);
+      return options.replayFile + ": cannot read: " + std::strerror(error);
     }
     auto parsed = parseReplayText(text, options.replayFile);
     if (!parsed.error.empty()) return parsed.error;

@@ -143,7 +143,7 @@ class ReplayBadLineTest : public ::testing::TestWithParam<BadCase> {};
 TEST_P(ReplayBadLineTest, NamesTheFileTheLineAndWhatItHeld) {
   const BadCase& c = GetParam();
   const ReplayParse parse = parseReplayText(c.text, "demo.motion");
-  EXPECT_EQ(parse.error, "lumiwand: demo.motion:" + std::to_string(c.line) +
+  EXPECT_EQ(parse.error, "demo.motion:" + std::to_string(c.line) +
                              ": expected three integers from -128 to 127 or 'error N', got '" +
                              c.got + "'");
   EXPECT_TRUE(parse.readings.empty());
@@ -181,7 +181,7 @@ TEST_F(ReplayTest, BadFileStopsStartUpAndInstallsNothing) {
   const std::string path = file("demo.motion", "1 2 3\n1 2\n");
   EXPECT_EQ(
       install(options(path)),
-      "lumiwand: " + path + ":2: expected three integers from -128 to 127 or 'error N', got '1 2'");
+      path + ":2: expected three integers from -128 to 127 or 'error N', got '1 2'");
   readMotion();
   EXPECT_EQ(fake->lookedUp.size(), 1u) << "the registry in place before stays in place";
 }
@@ -189,10 +189,10 @@ TEST_F(ReplayTest, BadFileStopsStartUpAndInstallsNothing) {
 TEST_F(ReplayTest, UnreadableFileNamesTheFileAndTheReason) {
   const std::string missing = dir_.path("missing.motion").string();
   EXPECT_EQ(install(options(missing)),
-            "lumiwand: " + missing + ": cannot read: No such file or directory");
+            missing + ": cannot read: No such file or directory");
   dir_.folder("a-folder");
   const std::string folder = dir_.path("a-folder").string();
-  EXPECT_EQ(install(options(folder)), "lumiwand: " + folder + ": cannot read: Is a directory");
+  EXPECT_EQ(install(options(folder)), folder + ": cannot read: Is a directory");
 }
 
 std::string contentsOf(const std::string& path) {
