@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parse = lumiwand::parseReplayText(lumiwand::testing::asText(data, size), kFileName);
   if (!parse.error.empty()) {
     require(parse.readings.empty(), "a file with a bad line hands back no readings");
-    require(parse.error.starts_with("lumiwand: " + std::string(kFileName) + ":"),
-            "the error names the file");
+    require(parse.error.starts_with(std::string(kFileName) + ":"), "the error names the file");
     require(isPrintableLine(parse.error), "the error is one line without control characters");
     return 0;
   }
