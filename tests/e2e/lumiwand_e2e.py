@@ -827,6 +827,15 @@ class Session:
             target.write(text)
         return path
 
+    def recording_xdg_open(self):
+        """A folder holding a stand-in xdg-open, to put first on PATH, and the file it appends
+        every address it is handed to."""
+        stand_ins = self.path("bin")
+        os.mkdir(stand_ins)
+        opened = self.path("xdg-open.log")
+        write_recording_xdg_open(stand_ins, opened)
+        return stand_ins, opened
+
     def app(self, **kwargs):
         kwargs.setdefault("bus", self.bus)
         app = App(tempfile.mkdtemp(dir=self.workdir, prefix="run-"), **kwargs)

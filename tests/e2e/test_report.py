@@ -23,10 +23,7 @@ class ReportTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = e2e.Session("report")
-        cls.stand_ins = cls.session.path("bin")
-        os.mkdir(cls.stand_ins)
-        cls.opened = cls.session.path("xdg-open.log")
-        e2e.write_recording_xdg_open(cls.stand_ins, cls.opened)
+        cls.stand_ins, cls.opened = cls.session.recording_xdg_open()
         cls.device = cls.session.write("no-sensor.umockdev",
                                        e2e.umockdev_description([e2e.dmi_device(MODEL)]))
 

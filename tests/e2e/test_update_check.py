@@ -98,10 +98,7 @@ class UpdateCheckTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = e2e.Session("update")
-        cls.stand_ins = cls.session.path("bin")
-        os.mkdir(cls.stand_ins)
-        cls.opened = cls.session.path("xdg-open.log")
-        e2e.write_recording_xdg_open(cls.stand_ins, cls.opened)
+        cls.stand_ins, cls.opened = cls.session.recording_xdg_open()
         cls.own = e2e.app_version()
         cls.service = VersionService().start()
 
