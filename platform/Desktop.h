@@ -29,6 +29,10 @@ struct AlertRequest {
   std::string informativeText;  // shown verbatim, never used as a format
 };
 
+// What the window's status line speaks about, most urgent first. Each topic holds at most one
+// plain-words text at a time; the line shows the most urgent one.
+enum class Notice { kSensor, kSound, kReport, kUpdate, kSource };
+
 // The answers of runAlert.
 inline constexpr int kAlertDefault = 1;
 inline constexpr int kAlertAlternate = 0;
@@ -72,6 +76,13 @@ class Desktop {
 
   // The machine's model name, e.g. "MacBookPro5,4"; empty when the machine names none.
   virtual std::string modelName() const = 0;
+
+  // Says in the window's status line what is going on with one topic; an empty text clears it.
+  // A desktop without such a line may ignore it.
+  virtual void showNotice(Notice topic, const std::string& text) {
+    (void)topic;
+    (void)text;
+  }
 };
 
 }  // namespace lumiwand

@@ -87,6 +87,13 @@ void FakeDesktop::log(const std::string& line) { journal_.push_back("log " + lin
 
 void FakeDesktop::logEvent(const std::string& line) { journal_.push_back("event " + line); }
 
+void FakeDesktop::showNotice(Notice topic, const std::string& text) { notices_[topic] = text; }
+
+std::string FakeDesktop::notice(Notice topic) const {
+  const auto found = notices_.find(topic);
+  return found == notices_.end() ? std::string() : found->second;
+}
+
 void FakeDesktop::fireTimers(std::chrono::milliseconds interval) {
   // Copy first: a callback may schedule or invalidate timers while we iterate.
   const auto snapshot = timers_;

@@ -82,6 +82,7 @@ class FakeDesktop : public Desktop {
   std::optional<PlistValue> downloadPropertyList(const std::string& url) override;
   void log(const std::string& line) override;
   void logEvent(const std::string& line) override;
+  void showNotice(Notice topic, const std::string& text) override;
   std::string modelName() const override { return modelName_; }
 
   // --- set-up ---
@@ -103,6 +104,9 @@ class FakeDesktop : public Desktop {
 
   // --- inspection ---
   const std::vector<std::string>& journal() const { return journal_; }
+  // What the status line says about a topic now; kept apart from the journal so that tests of
+  // exact effect sequences are not about the status line.
+  std::string notice(Notice topic) const;
   void clearJournal() { journal_.clear(); }
   std::vector<std::string> journalMatching(const std::string& prefix) const;
   std::vector<std::string> logLines() const;
@@ -126,6 +130,7 @@ class FakeDesktop : public Desktop {
   std::vector<std::shared_ptr<TimerSlot>> timers_;
   std::set<std::string> playing_;
   std::vector<std::string> journal_;
+  std::map<Notice, std::string> notices_;
 };
 
 }  // namespace lumiwand::testing
