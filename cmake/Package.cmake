@@ -1,27 +1,30 @@
 # The Debian package: `cpack -G DEB` in a build folder (scripts/package does it from the release
 # preset). Library dependencies come from dpkg-shlibdeps where it exists; the parts Qt and the
 # desktop load at run time, which no linker sees, are named by hand.
-set(LUMIWAND_PACKAGE_MAINTAINER "Lumiwand developers <maintainers@lumiwand.example>"
-  CACHE STRING "Maintainer field of the Debian package")
-set(LUMIWAND_HOMEPAGE "https://lumiwand.example/" CACHE STRING "Project home page")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumiwand)
 set(CPACK_PACKAGE_VENDOR "Lumiwand developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Debian wants the extended description in lines that fit an 80-column terminal; CPack indents
+# each line, so every line here stays under 72 characters.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Lumiwand reads a laptop's built-in motion sensor ten times a second and answers with sound: a "
-  "hum while the blade is on, whooshes on fast swings and clashes on sharp jolts, with a flash of "
-  "the keyboard light on every strike. Four live readouts show the motion, a debug panel tells "
-  "whether the sensor works, and recorded motion can stand in for the sensor.")
+  "Lumiwand reads a laptop's built-in motion sensor ten times a second\n"
+  "and answers with sound: a hum while the blade is on, whooshes on fast\n"
+  "swings and clashes on sharp jolts, with a flash of the keyboard light\n"
+  "on every strike.\n"
+  "\n"
+  "Four live readouts show the motion, a debug panel tells whether the\n"
+  "sensor works, and recorded motion can stand in for the sensor.")
 set(CPACK_PACKAGE_CONTACT "${LUMIWAND_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUMIWAND_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A sound toy rather than a game in Debian's sense: games' programs belong in /usr/games, while
+# this one must sit in bin/ beside its share/ folder to find its sounds.
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LUMIWAND_HOMEPAGE}")
 
@@ -40,5 +43,16 @@ else()
 endif()
 # Native Wayland windows; without it Qt still shows the window through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+# A stripped install (as CPack makes) also drops the compiler's identification notes, as Debian's
+# own packaging does; debugging tools never need them. Install rules run in the order they are
+# declared, so this follows the program's own install step.
+find_program(LUMIWAND_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy REQUIRED)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${LUMIWAND_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lumiwand\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 
 include(CPack)

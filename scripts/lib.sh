@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Shared helpers of scripts/run and scripts/test. Sourced, not run.
 
-# What building and running need.
+# What building and running the program need.
 LUMIWAND_BUILD_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libsdl2-mixer-dev libjack-jackd2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-bin
   xdg-utils
 )
-# What the tests add: the real parts they run against, and the sanitizer and fuzzing runtime.
+# What the test suites and benchmarks build against.
+LUMIWAND_SUITE_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
+# What the tests add: the suites' libraries, the real parts they run against, the sanitizer and
+# fuzzing runtime, and the gates' tools (formatter, linter, package checker).
 LUMIWAND_TEST_PACKAGES=(
-  clang libclang-rt-14-dev
+  "${LUMIWAND_SUITE_PACKAGES[@]}"
+  git clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
   umockdev dbus python3 python3-dbusmock python3-pyatspi at-spi2-core
-  desktop-file-utils appstream dpkg-dev file valgrind
+  desktop-file-utils appstream dpkg-dev file valgrind lintian
   qt6-multimedia-dev
 )
 

@@ -17,13 +17,23 @@ SOUND_NAMES = (["start0", "idle0", "on0", "off0"] + [f"swing{i}" for i in range(
                [f"strike{i}" for i in range(3)] + [f"hit{i}" for i in range(5)])
 MOTION_FILES = ["demo.motion", "rest.motion", "LICENSE", "README.md"]
 
+SMALL_ICON_SIZES = [16, 22, 24]
+ICON_SIZES = SMALL_ICON_SIZES + [32, 48, 64, 128, 256]
+ICON_THEME = "share/icons/hicolor"
+DOC_DIR = "share/doc/lumiwand"
+MAN_PAGE = "share/man/man1/lumiwand.1.gz"
+
 # Every file an install holds, relative to its prefix; nothing more may appear.
 EXPECTED_FILES = sorted(
     ["bin/lumiwand",
      f"share/applications/{APP_ID}.desktop",
      f"share/metainfo/{APP_ID}.metainfo.xml",
-     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
-     "share/man/man1/lumiwand.1"] +
+     f"{ICON_THEME}/scalable/apps/{APP_ID}.svg",
+     f"{ICON_THEME}/symbolic/apps/{APP_ID}-symbolic.svg",
+     MAN_PAGE,
+     f"{DOC_DIR}/copyright",
+     f"{DOC_DIR}/changelog.gz"] +
+    [f"{ICON_THEME}/{size}x{size}/apps/{APP_ID}.png" for size in ICON_SIZES] +
     [f"share/lumiwand/sounds/{name}.wav" for name in SOUND_NAMES] +
     [f"share/lumiwand/motion/{name}" for name in MOTION_FILES])
 

@@ -2,6 +2,7 @@
 and a program that finds its sounds beside it wherever the tree is put."""
 
 import configparser
+import gzip
 import os
 import re
 import shutil
@@ -12,8 +13,9 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-from installed_layout import (APP_ID, BUILD_DIR, CMAKE, EXPECTED_FILES, SOURCE_DIR, VERSION,
-                              files_under, run_until_ticking, version_line)
+from installed_layout import (APP_ID, BUILD_DIR, CMAKE, DOC_DIR, EXPECTED_FILES, ICON_SIZES,
+                              ICON_THEME, MAN_PAGE, SOURCE_DIR, VERSION, files_under,
+                              run_until_ticking, version_line)
 
 PREFIX = "/usr"
 SCREENSHOT_URL = "https://lumiwand.example/screenshots/main.png"
@@ -90,21 +92,80 @@ class InstalledTree(unittest.TestCase):
                          png_size(SHIPPED_SCREENSHOT))
 
     def test_manual_page_renders_cleanly_and_names_every_option(self):
-        page = self.installed("share/man/man1/lumiwand.1")
-        rendered = subprocess.run([tool("groff"), "-man", "-ww", "-Tutf8", str(page)],
+        page = gzip.decompress(self.installed(MAN_PAGE).read_bytes()).decode()
+        rendered = subprocess.run([tool("groff"), "-man", "-ww", "-Tutf8"], input=page,
                                   capture_output=True, text=True)
         self.assertEqual(rendered.stderr, "", "groff warnings")
-        self.assertIn(f"Lumiwand {VERSION}", page.read_text())
+        self.assertIn(f"Lumiwand {VERSION}", page)
 
         usage = subprocess.run([str(self.installed("bin/lumiwand")), "--help"],
                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
                                capture_output=True, text=True, timeout=30).stdout
         options = set(re.findall(r"^\s+(?:-\w, )?(--[\w-]+)", usage, re.MULTILINE))
         self.assertGreater(len(options), 0, usage)
-        source = page.read_text().replace("\\-", "-")
+        source = page.replace("\\-", "-")
         for option in sorted(options):
             with self.subTest(option=option):
                 self.assertIn(f"{option}", source)
+
+    def test_description_passes_pedantic_validation(self):
+        done = subprocess.run([tool("appstreamcli"), "validate", "--pedantic", "--no-net",
+                               str(self.installed(f"share/metainfo/{APP_ID}.metainfo.xml"))],
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertNotRegex(done.stdout, r"(?m)^[EWIP]:", done.stdout)
+
+    def test_icons_are_bitmaps_of_their_folder_size(self):
+        for size in ICON_SIZES:
+            with self.subTest(size=size):
+                self.assertEqual(
+                    png_size(self.installed(f"{ICON_THEME}/{size}x{size}/apps/{APP_ID}.png")),
+                    (size, size))
+        symbolic = ElementTree.parse(
+            self.installed(f"{ICON_THEME}/symbolic/apps/{APP_ID}-symbolic.svg")).getroot()
+        self.assertEqual(symbolic.tag, "{http://www.w3.org/2000/svg}svg")
+
+    def test_compressed_texts_carry_no_time_stamp(self):
+        # gzip's header holds a modification time; a non-zero one makes every build differ.
+        for relative in (MAN_PAGE, f"{DOC_DIR}/changelog.gz"):
+            with self.subTest(file=relative):
+                header = self.installed(relative).read_bytes()[:8]
+                self.assertEqual(header[:2], b"\x1f\x8b", "not gzip")
+                self.assertEqual(struct.unpack("<I", header[4:8])[0], 0)
+
+    def test_changelog_tops_with_this_version(self):
+        changelog = gzip.decompress(self.installed(f"{DOC_DIR}/changelog.gz").read_bytes())
+        first = changelog.decode().splitlines()[0]
+        self.assertRegex(first, rf"^lumiwand \({re.escape(VERSION)}\) \w+; urgency=\w+$")
+
+    def test_copyright_file_carries_both_licences(self):
+        paragraphs = [dict(re.findall(r"(?m)^([\w-]+): ?(.*(?:\n[ \t].*)*)", block))
+                      for block in self.installed(f"{DOC_DIR}/copyright").read_text().split("\n\n")]
+        self.assertTrue(paragraphs[0]["Format"].startswith("https://www.debian.org/doc/"))
+        files = [p for p in paragraphs if "Files" in p]
+        texts = {p["License"].split("\n", 1)[0]: p["License"] for p in paragraphs
+                 if "License" in p and "Files" not in p}
+        self.assertEqual(files[0]["Files"], "*")
+        self.assertTrue(any("demo.motion" in p["Files"] for p in files), files)
+        for paragraph in files:
+            with self.subTest(files=paragraph["Files"]):
+                self.assertIn(paragraph["License"].split("\n", 1)[0], texts)
+                self.assertTrue(paragraph["Copyright"].strip())
+
+        def holder(licence):
+            return re.search(r"(?m)^Copyright \(c\) (.+)$", licence.read_text()).group(1)
+
+        def words(text):
+            return " ".join(w for w in text.split() if w != ".")
+
+        licence = (SOURCE_DIR / "LICENSE").read_text()
+        body = licence[licence.index("Permission is hereby granted"):]
+        for file, copyright in ((SOURCE_DIR / "LICENSE", files[0]["Copyright"]),
+                                (SOURCE_DIR / "resources" / "motion" / "LICENSE",
+                                 next(p["Copyright"] for p in files if "demo.motion" in p["Files"]))):
+            with self.subTest(licence=str(file)):
+                self.assertEqual(copyright.strip(), holder(file))
+        self.assertIn(words(body), words(texts["Expat"]))
 
     def test_program_finds_its_sounds_beside_it_wherever_the_tree_is_moved(self):
         moved = self.work / "somewhere" / "else"

@@ -1,6 +1,7 @@
 """The Debian package of the current build: its fields, its dependencies, its contents, and a
 program that runs from wherever the package is unpacked."""
 
+import hashlib
 import re
 import shutil
 import subprocess
@@ -8,8 +9,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from installed_layout import (BUILD_DIR, CPACK, EXPECTED_FILES, VERSION, run_until_ticking,
-                              version_line)
+from installed_layout import (APP_ID, BUILD_DIR, CPACK, EXPECTED_FILES, SOURCE_DIR, VERSION,
+                              run_until_ticking, version_line)
+
+CHECK_PACKAGE = SOURCE_DIR / "scripts" / "check-package"
+CHECK_DEADLINE_S = 900
 
 # Shared libraries the program links, and parts that Qt and the desktop load at run time.
 REQUIRED_DEPENDENCIES = [
@@ -34,6 +38,15 @@ def package_names(depends_field):
     return names - {""}
 
 
+def rewrite_md5sums(tree):
+    """Lists every file of an unpacked package again, as dpkg-deb -b would not."""
+    lines = []
+    for path in sorted(p for p in tree.rglob("*") if p.is_file() and "DEBIAN" not in p.parts):
+        digest = hashlib.md5(path.read_bytes()).hexdigest()
+        lines.append(f"{digest}  {path.relative_to(tree)}\n")
+    (tree / "DEBIAN" / "md5sums").write_text("".join(lines))
+
+
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -55,11 +68,15 @@ class DebianPackage(unittest.TestCase):
         architecture = run("dpkg", "--print-architecture").strip()
         self.assertEqual(self.deb.name, f"lumiwand_{VERSION}_{architecture}.deb")
         for name, expected in [("Package", "lumiwand"), ("Version", VERSION),
-                               ("Architecture", architecture), ("Section", "games")]:
+                               ("Architecture", architecture), ("Section", "sound")]:
             with self.subTest(field=name):
                 self.assertEqual(self.field(name), expected)
         self.assertIn("@", self.field("Maintainer"))
         self.assertTrue(self.field("Description"))
+        # Debian shows the extended description on an 80-column terminal.
+        for line in self.field("Description").splitlines()[1:]:
+            with self.subTest(line=line):
+                self.assertLessEqual(len(line), 80)
 
     def test_declares_every_runtime_dependency(self):
         declared = package_names(self.field("Depends"))
@@ -88,6 +105,39 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(path=path):
                 expected = "-rwxr-xr-x" if path == "usr/bin/lumiwand" else "-rw-r--r--"
                 self.assertEqual(mode, expected)
+
+    def check_package(self, deb):
+        return subprocess.run(["bash", str(CHECK_PACKAGE), str(deb)], capture_output=True,
+                              text=True, timeout=CHECK_DEADLINE_S)
+
+    def test_debian_checkers_accept_the_package(self):
+        done = self.check_package(self.deb)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_debian_checkers_reject_a_broken_package(self):
+        # The same package with one fault each: the check must fail and name the fault, so a
+        # checker that silently passes everything is caught.
+        metainfo = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
+
+        def drop_copyright(root):
+            (root / "usr/share/doc/lumiwand/copyright").unlink()
+
+        def add_unknown_metainfo_tag(root):
+            path = root / metainfo
+            path.write_text(path.read_text().replace("</component>", "<frobnicate/></component>"))
+
+        for name, fault, expected in [("no copyright", drop_copyright, "no-copyright-file"),
+                                      ("metainfo", add_unknown_metainfo_tag, "unknown-tag")]:
+            with self.subTest(fault=name):
+                tree = self.work / f"broken-{fault.__name__}"
+                run("dpkg-deb", "-R", self.deb, tree)
+                fault(tree)
+                rewrite_md5sums(tree)
+                broken = self.work / f"{fault.__name__}.deb"
+                run("dpkg-deb", "--root-owner-group", "-b", tree, broken)
+                done = self.check_package(broken)
+                self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertIn(expected, done.stdout + done.stderr)
 
     def test_unpacked_package_runs_and_finds_its_sounds(self):
         unpacked = self.work / "unpacked"
