@@ -29,5 +29,9 @@ if(LUMIWAND_HARDENING AND LUMIWAND_DPKG_BUILDFLAGS AND NOT LUMIWAND_BUILD_FUZZ
   lumiwand_hardening_flags(LDFLAGS lumiwand_ldflags)
   add_compile_options(${lumiwand_cppflags} ${lumiwand_cxxflags})
   add_link_options(${lumiwand_ldflags})
-  message(STATUS "Hardening flags: ${lumiwand_cppflags} ${lumiwand_cxxflags} ${lumiwand_ldflags}")
+  list(JOIN lumiwand_cppflags " " lumiwand_cppflags_text)
+  list(JOIN lumiwand_cxxflags " " lumiwand_cxxflags_text)
+  list(JOIN lumiwand_ldflags " " lumiwand_ldflags_text)
+  message(STATUS "Hardening flags: ${lumiwand_cppflags_text} ${lumiwand_cxxflags_text} "
+    "${lumiwand_ldflags_text}")
 endif()

@@ -9,8 +9,9 @@ LUMIWAND_BUILD_PACKAGES=(
   librsvg2-bin
   xdg-utils
 )
-# What the test suites and benchmarks build against.
-LUMIWAND_SUITE_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
+# What configuring the test suites and benchmarks needs: their libraries and the validators that
+# the suites name at configure time.
+LUMIWAND_SUITE_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream)
 # What the tests add: the suites' libraries, the real parts they run against, the sanitizer and
 # fuzzing runtime, and the gates' tools (formatter, linter, package checker).
 LUMIWAND_TEST_PACKAGES=(
@@ -19,7 +20,7 @@ LUMIWAND_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
   umockdev dbus python3 python3-dbusmock python3-pyatspi at-spi2-core
-  desktop-file-utils appstream dpkg-dev file valgrind lintian
+  dpkg-dev file valgrind lintian
   qt6-multimedia-dev
 )
 
