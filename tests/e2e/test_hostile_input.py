@@ -7,6 +7,7 @@ they were. A full disk leaves a recording of whole lines. A log reader that goes
 standard descriptors do not stop the app; --help and --version need no display.
 """
 
+import collections
 import os
 import re
 import select
@@ -63,7 +64,16 @@ def run_to_end(command, env, cwd, stdin=subprocess.DEVNULL, deadline=REFUSAL_DEA
     return process.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
 
 
+# As root a read-only file is still writable; without the power to override file permissions the
+# app meets a read-only file the way any other user does.
+WITHOUT_PERMISSION_OVERRIDE = (["setpriv", "--bounding-set", "-dac_override,-dac_read_search",
+                                "--inh-caps=-all"] if os.geteuid() == 0 else [])
+
+
 # -- The refusal table: each case prepares its files and says how they must look afterwards.
+
+# The app's arguments, the line it must say, a check of the files, what runs in front of the app.
+Refusal = collections.namedtuple("Refusal", "arguments message files_intact prefix", defaults=([],))
 
 def fifo(session, name):
     path = session.path(name)
@@ -77,17 +87,17 @@ def is_fifo(path):
 
 def replay_fifo(session):
     path = fifo(session, "replay.fifo")
-    return (["--replay", path], '--replay: not a regular file: "%s"' % path,
-            lambda: is_fifo(path))
+    return Refusal(["--replay", path], '--replay: not a regular file: "%s"' % path,
+                   lambda: is_fifo(path))
 
 
 def replay_pipe_that_never_closes(session):
     # Standard input is a pipe that the test holds open and never writes.
-    return (["--replay", "/dev/stdin"], '--replay: not a regular file: "/dev/stdin"', lambda: True)
+    return Refusal(["--replay", "/dev/stdin"], '--replay: not a regular file: "/dev/stdin"', lambda: True)
 
 
 def replay_endless_device(session):
-    return (["--replay", "/dev/zero"], '--replay: not a regular file: "/dev/zero"', lambda: True)
+    return Refusal(["--replay", "/dev/zero"], '--replay: not a regular file: "/dev/zero"', lambda: True)
 
 
 def replay_over_the_size_cap(session):
@@ -96,46 +106,55 @@ def replay_over_the_size_cap(session):
     with open(path, "w", encoding="ascii") as target:
         target.write(line * (MAX_REPLAY_BYTES // len(line) + 1))
     size = os.path.getsize(path)
-    return (["--replay", path], "%s: larger than 32 MiB, the most a replay reads" % path,
-            lambda: os.path.getsize(path) == size)
+    return Refusal(["--replay", path], "%s: larger than 32 MiB, the most a replay reads" % path,
+                   lambda: os.path.getsize(path) == size)
 
 
 def replay_line_over_the_cap(session):
     text = "1 2 3\n# " + "x" * MAX_LINE_BYTES + "\n4 5 6\n"
     path = session.write("long-line.motion", text)
-    return (["--replay", path], "%s:2: line longer than 4096 bytes" % path,
-            lambda: read_text(path) == text)
+    return Refusal(["--replay", path], "%s:2: line longer than 4096 bytes" % path,
+                   lambda: read_text(path) == text)
 
 
 def record_onto_the_replay(session):
     path = session.write("same.motion", REPLAY_TEXT)
-    return (["--replay", path, "--record", path],
-            "cannot record motion to '%s': it is the file being replayed" % path,
-            lambda: read_text(path) == REPLAY_TEXT)
+    return Refusal(["--replay", path, "--record", path],
+                   "cannot record motion to '%s': it is the file being replayed" % path,
+                   lambda: read_text(path) == REPLAY_TEXT)
 
 
 def record_onto_the_replay_through_a_link(session):
     path = session.write("linked.motion", REPLAY_TEXT)
     link = session.path("link-to-linked.motion")
     os.symlink(path, link)
-    return (["--replay", path, "--record", link],
-            "cannot record motion to '%s': it is the file being replayed" % link,
-            lambda: read_text(path) == REPLAY_TEXT and os.path.islink(link))
+    return Refusal(["--replay", path, "--record", link],
+                   "cannot record motion to '%s': it is the file being replayed" % link,
+                   lambda: read_text(path) == REPLAY_TEXT and os.path.islink(link))
 
 
 def record_to_a_fifo(session):
     replay = session.write("for-fifo.motion", REPLAY_TEXT)
     path = fifo(session, "record.fifo")
-    return (["--replay", replay, "--record", path],
-            "cannot record motion to '%s': not a regular file" % path, lambda: is_fifo(path))
+    return Refusal(["--replay", replay, "--record", path],
+                   "cannot record motion to '%s': not a regular file" % path, lambda: is_fifo(path))
 
 
 def record_where_nothing_can_be_written(session):
     replay = session.write("for-missing.motion", REPLAY_TEXT)
     path = session.path("no-such-folder/take.motion")
-    return (["--replay", replay, "--record", path],
-            "cannot record motion to '%s': No such file or directory" % path,
-            lambda: not os.path.exists(os.path.dirname(path)))
+    return Refusal(["--replay", replay, "--record", path],
+                   "cannot record motion to '%s': No such file or directory" % path,
+                   lambda: not os.path.exists(os.path.dirname(path)))
+
+
+def record_to_a_read_only_file(session):
+    replay = session.write("for-read-only.motion", REPLAY_TEXT)
+    path = session.write("read-only.motion", REPLAY_TEXT)
+    os.chmod(path, 0o444)
+    return Refusal(["--replay", replay, "--record", path],
+                   "cannot record motion to '%s': Permission denied" % path,
+                   lambda: read_text(path) == REPLAY_TEXT, WITHOUT_PERMISSION_OVERRIDE)
 
 
 REFUSALS = [
@@ -148,6 +167,7 @@ REFUSALS = [
     record_onto_the_replay_through_a_link,
     record_to_a_fifo,
     record_where_nothing_can_be_written,
+    record_to_a_read_only_file,
 ]
 
 
@@ -163,14 +183,14 @@ class HostileArgumentsTest(unittest.TestCase):
     def test_refused_with_one_line_and_the_files_left_alone(self):
         for prepare in REFUSALS:
             with self.subTest(prepare.__name__):
-                arguments, message, files_intact = prepare(self.session)
-                app = self.session.app(args=arguments, verbose=False)
-                stdin = subprocess.PIPE if "/dev/stdin" in arguments else subprocess.DEVNULL
+                case = prepare(self.session)
+                app = self.session.app(args=case.arguments, verbose=False, command_prefix=case.prefix)
+                stdin = subprocess.PIPE if "/dev/stdin" in case.arguments else subprocess.DEVNULL
                 code, _, err = run_to_end(app.command(), app.environment(), app.workdir, stdin)
                 logged = [line for line in err.splitlines() if line.startswith(e2e.SYSTEM_LOG_PREFIX)]
                 self.assertEqual(USAGE_EXIT_CODE, code, err)
-                self.assertEqual([e2e.SYSTEM_LOG_PREFIX + message], logged, err)
-                self.assertTrue(files_intact(), "the files changed: %s" % arguments)
+                self.assertEqual([e2e.SYSTEM_LOG_PREFIX + case.message], logged, err)
+                self.assertTrue(case.files_intact(), "the files changed: %s" % case.arguments)
 
 
 class FullDiskTest(unittest.TestCase):
