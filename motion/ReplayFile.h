@@ -29,7 +29,7 @@ class ReplayParser {
 
   // One line without its line break. False once the parse has failed.
   bool addLine(std::string_view line);
-  // Stops the parse at the current line with this reason, e.g. a limit the reader enforces.
+  // Fails the parse at the line after the last one added, e.g. for a limit the reader enforces.
   void failAtNextLine(std::string_view reason);
   bool failed() const { return !result_.error.empty(); }
   // The readings, or no readings and the error.

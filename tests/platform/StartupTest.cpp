@@ -101,7 +101,9 @@ TEST_F(StartupTest, HelpAndVersionAnswerWithoutADisplay) {
           const std::string out = ::testing::internal::GetCapturedStdout();
           const bool answered = code == 0 && out.starts_with(c.expected) && factoryCalls == 0;
           std::fprintf(stderr, "%s", answered ? "answered\n" : ("wrong answer: " + out).c_str());
-          std::exit(answered ? 0 : 1);
+          std::fflush(stderr);
+          // Without exit handlers: a leak checker's verdict on Qt's statics is not the question.
+          std::_Exit(answered ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "answered")
         << c.option;
@@ -128,7 +130,7 @@ TEST_F(StartupTest, QuitSignalDuringStartUpEndsTheProcess) {
             }
             return ControllerOrError{nullptr, "start-up went on after the signal"};
           });
-          std::exit(0);
+          std::_Exit(0);
         },
         ::testing::KilledBySignal(number), "")
         << strsignal(number);
