@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "motion/SensorReader.h"
 
@@ -81,32 +82,46 @@ std::string_view trimmed(std::string_view line) {
 
 }  // namespace
 
-ReplayParse parseReplayText(std::string_view text, std::string_view fileName) {
-  ReplayParse result;
-  std::size_t lineNumber = 0;
-  while (!text.empty()) {
-    ++lineNumber;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-
-    if (const auto comment = line.find(kCommentMark); comment != std::string_view::npos) {
-      line = line.substr(0, comment);
-    }
-    const auto parts = words(line);
-    if (parts.empty()) continue;
-
-    ReplayReading reading{};
-    if (!parseReading(parts, reading)) {
-      result.readings.clear();
-      result.error = std::string(fileName) + ":" + std::to_string(lineNumber) +
-                     ": expected three integers from -128 to 127 or 'error N', got '" +
-                     quoted(trimmed(line)) + "'";
-      return result;
-    }
-    result.readings.push_back(reading);
+bool ReplayParser::addLine(std::string_view line) {
+  if (failed()) return false;
+  ++lineNumber_;
+  if (const auto comment = line.find(kCommentMark); comment != std::string_view::npos) {
+    line = line.substr(0, comment);
   }
-  return result;
+  const auto parts = words(line);
+  if (parts.empty()) return true;
+
+  ReplayReading reading{};
+  if (!parseReading(parts, reading)) {
+    result_.readings.clear();
+    result_.error = fileName_ + ":" + std::to_string(lineNumber_) +
+                    ": expected three integers from -128 to 127 or 'error N', got '" +
+                    quoted(trimmed(line)) + "'";
+    return false;
+  }
+  result_.readings.push_back(reading);
+  return true;
+}
+
+void ReplayParser::failAtNextLine(std::string_view reason) {
+  if (failed()) return;
+  result_.readings.clear();
+  result_.error = fileName_ + ":" + std::to_string(lineNumber_ + 1) + ": " + std::string(reason);
+}
+
+ReplayParse ReplayParser::finish() && {
+  result_.readings.shrink_to_fit();
+  return std::move(result_);
+}
+
+ReplayParse parseReplayText(std::string_view text, std::string_view fileName) {
+  ReplayParser parser(fileName);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (!parser.addLine(text.substr(0, end))) break;
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return std::move(parser).finish();
 }
 
 std::string formatReplayLine(const std::int32_t* sample) {

@@ -1,33 +1,47 @@
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "motion/ReplayFileReader.h"
 #include "motion/SensorServices.h"
+#include "motion/linux/SysfsTree.h"
 
 namespace lumiwand {
 
-// Writes every good sample to a motion file that replay reads back, one line each, flushed as
-// it goes so a recording survives the app being killed. Recording is a side service: when the
-// file cannot be opened or written it says so once on standard error and stops, and the app
-// runs on.
+// Writes every good sample to a motion file that replay reads back, one line each, written as
+// it goes so a recording survives the app being killed. The file only ever holds whole lines:
+// a line cut by a full disk would make replay refuse the whole recording, or read a cut number
+// as another reading. When a write fails, or the file reaches what a replay reads, recording
+// says so once and stops, and the app runs on.
 class SampleRecorder : public SampleObserver {
  public:
-  explicit SampleRecorder(std::string path);
+  // Starts a recording at path, creating the file or emptying it. Refuses, with the reason in
+  // error, a path that is no regular file and the file being replayed (under any of its names),
+  // which would be emptied before it is played; nothing is changed then.
+  static std::unique_ptr<SampleRecorder> start(const std::string& path,
+                                               std::optional<FileIdentity> replayed,
+                                               std::string& error,
+                                               std::size_t maxBytes = kMaxReplayBytes);
 
   void onSample(const std::int32_t* sample) override;
-  bool isRecording() const { return file_ != nullptr; }
+  bool isRecording() const { return file_.valid(); }
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
+  SampleRecorder(std::string path, linux_sensors::UniqueFd file, std::size_t maxBytes)
+      : path_(std::move(path)), file_(std::move(file)), maxBytes_(maxBytes) {}
 
-  void fail(int error);
+  // Zero when every byte went to the file, else the error.
+  int writeWhole(std::string_view bytes);
+  void stop(const std::string& why);
 
   std::string path_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  linux_sensors::UniqueFd file_;
+  std::size_t maxBytes_;
+  std::size_t complete_ = 0;  // bytes of whole lines in the file
 };
 
 }  // namespace lumiwand

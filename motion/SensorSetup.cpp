@@ -1,61 +1,36 @@
 #include "motion/SensorSetup.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
 
-#include "motion/ReplayFile.h"
+#include "motion/ReplayFileReader.h"
 #include "motion/ReplayRegistry.h"
 #include "motion/SampleRecorder.h"
 #include "motion/SensorServices.h"
 #include "motion/linux/LinuxSensorRegistry.h"
 
 namespace lumiwand {
-namespace {
-
-bool readWholeFile(const std::string& path, std::string& text, int& error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"),
-                                                       std::fclose);
-  if (!file) {
-    error = errno;
-    return false;
-  }
-  constexpr std::size_t kChunkBytes = 4096;
-  char chunk[kChunkBytes];
-  std::size_t got = 0;
-  errno = 0;
-  while ((got = std::fread(chunk, 1, kChunkBytes, file.get())) > 0) text.append(chunk, got);
-  if (std::ferror(file.get())) {
-    error = errno != 0 ? errno : EIO;  // a folder fails here with EISDIR
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string installSensorServices(const SensorOptions& options) {
   std::shared_ptr<SensorRegistry> registry;
+  std::optional<FileIdentity> replayed;
   if (!options.replayFile.empty()) {
-    std::string text;
-    int error = 0;
-    if (!readWholeFile(options.replayFile, text, error)) {
-      return options.replayFile + ": cannot read: " + std::strerror(error);
-    }
-    auto parsed = parseReplayText(text, options.replayFile);
-    if (!parsed.error.empty()) return parsed.error;
-    registry = std::make_shared<ReplayRegistry>(std::move(parsed.readings));
+    ReplayFileRead read = readReplayFile(options.replayFile);
+    if (!read.parse.error.empty()) return read.parse.error;
+    replayed = read.identity;
+    registry = std::make_shared<ReplayRegistry>(std::move(read.parse.readings));
   } else {
     registry = std::make_shared<linux_sensors::LinuxSensorRegistry>(options.sysRoot);
   }
-  installSensorRegistry(std::move(registry));
 
+  // Opened before anything is installed, so that a refused recording leaves everything as it was.
   std::shared_ptr<SampleRecorder> recorder;
   if (!options.recordFile.empty()) {
-    recorder = std::make_shared<SampleRecorder>(options.recordFile);
-    if (!recorder->isRecording()) recorder.reset();
+    std::string problem;
+    recorder = SampleRecorder::start(options.recordFile, replayed, problem);
+    if (!recorder) return problem;
   }
+  installSensorRegistry(std::move(registry));
   installSampleObserver(std::move(recorder));
   return {};
 }

@@ -1,25 +1,30 @@
 #include "platform/qt/CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 namespace lumiwand::qt {
 namespace {
 
 std::string quoted(const QString& path) { return "\"" + path.toStdString() + "\""; }
 
-// Empty when the replay file can be opened for reading, else why not.
+// Empty when the replay file is one to read. Only looked at, never opened here: opening a FIFO
+// would wait for a writer before the start could say anything; the replay itself reads it.
 std::string replayFileProblem(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return "--replay: no such file: " + quoted(path);
-  if (info.isDir()) return "--replay: is a folder, not a file: " + quoted(path);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return "--replay: cannot read " + quoted(path) + ": " + file.errorString().toStdString();
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    if (errno == ENOENT) return "--replay: no such file: " + quoted(path);
+    return "--replay: cannot read " + quoted(path) + ": " + std::strerror(errno);
   }
+  if (S_ISDIR(status.st_mode)) return "--replay: is a folder, not a file: " + quoted(path);
+  if (!S_ISREG(status.st_mode)) return "--replay: not a regular file: " + quoted(path);
   return {};
 }
 
@@ -55,7 +60,14 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
   parser.addOptions({help, version, verbose, replay, record, sounds, versionUrl});
 
   if (!parser.parse(arguments)) return RefuseStart{parser.errorText().toStdString()};
-  if (parser.isSet(help)) return PrintAndExit{parser.helpText().toStdString()};
+  if (parser.isSet(help)) {
+    QString text = parser.helpText();
+    // Before the application object exists the parser cannot know the program's name.
+    if (QCoreApplication::instance() == nullptr && !arguments.isEmpty()) {
+      text.replace(QStringLiteral("<executable_name>"), arguments.first());
+    }
+    return PrintAndExit{text.toStdString()};
+  }
   if (parser.isSet(version)) {
     return PrintAndExit{
         (QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n')

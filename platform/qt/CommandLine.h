@@ -26,7 +26,8 @@ using CommandLineResult = std::variant<StartWith, PrintAndExit, RefuseStart>;
 inline constexpr int kUsageExitCode = 2;
 
 // Parses arguments (arguments[0] is the program) with QCommandLineParser. Needs the
-// QCoreApplication's name and version for --help and --version.
+// application's name and version for --help and --version, which can be set before the
+// application object exists; --help and --version need no application object at all.
 CommandLineResult parseCommandLine(const QStringList& arguments,
                                    const std::string& defaultVersionUrl);
 

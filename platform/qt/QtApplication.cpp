@@ -8,6 +8,7 @@
 #include "BuildInfo.h"
 #include "platform/qt/CommandLine.h"
 #include "platform/qt/MainWindow.h"
+#include "platform/qt/ProcessGuards.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/SignalQuit.h"
 #include "platform/qt/SystemLog.h"
@@ -39,17 +40,36 @@ void printToStandardOutput(const std::string& text) {
   std::fflush(stdout);
 }
 
+QStringList argumentList(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv, const ControllerFactory& factory) {
+  if (!openClosedStandardDescriptors()) return EXIT_FAILURE;
+  endOnQuitSignalsUntilRunning();
+  surviveBrokenPipes();
+  QCoreApplication::setApplicationName(kApplicationName);
+  QCoreApplication::setApplicationVersion(build::kVersion);
+
+  // --help and --version answer before the application object exists, which needs a display.
+  // Anything else is parsed again below, once Qt has taken its own options (-platform, ...).
+  if (const CommandLineResult early =
+          parseCommandLine(argumentList(argc, argv), build::kVersionUrl);
+      const auto* print = std::get_if<PrintAndExit>(&early)) {
+    printToStandardOutput(print->text);
+    return EXIT_SUCCESS;
+  }
+
   fallBackToOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   QApplication::setApplicationName(kApplicationName);
   QApplication::setApplicationVersion(build::kVersion);
   QGuiApplication::setDesktopFileName(build::kAppId);
   QApplication::setWindowIcon(applicationIcon());
-  // Installed early: a signal during start-up waits in the pipe and ends the first event loop.
-  const SignalQuit signalQuit;
 
   const CommandLineResult parsed = parseCommandLine(QApplication::arguments(), build::kVersionUrl);
   if (const auto* print = std::get_if<PrintAndExit>(&parsed)) {
@@ -78,6 +98,8 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   window.connectActions(controller);
 
   window.window().show();
+  // Only now can a signal's request to quit be read; until here it ended the process at once.
+  const SignalQuit signalQuit;
   const int code = QApplication::exec();
   // Timers and outlets of the controller go before the window and the desktop they use.
   made.controller.reset();

@@ -6,9 +6,17 @@ class QSocketNotifier;
 
 namespace lumiwand::qt {
 
-// Turns SIGTERM and SIGINT into a clean QCoreApplication::quit(): the handler only writes a
-// byte to a pipe (all a signal handler may safely do); the event loop reads it and quits, so
-// the program leaves through its normal exit path. One instance per process.
+// Until a SignalQuit exists, SIGTERM and SIGINT end the process at once, as if it had no
+// handler: start-up may wait in calls that a handler cannot cut short (a slow display, sound
+// server or bus), and nothing would ever read a request to quit. Call first thing in main;
+// it also undoes an inherited "ignore", so that these signals end the app wherever it started.
+void endOnQuitSignalsUntilRunning();
+
+// From its construction on, SIGTERM and SIGINT become a clean QCoreApplication::quit(): the
+// handler only writes a byte to a pipe (all a signal handler may safely do); the event loop
+// reads it and quits, so the program leaves through its normal exit path. Construct it right
+// before the event loop runs; after its destruction the signals end the process again. One
+// instance per process.
 class SignalQuit {
  public:
   SignalQuit();

@@ -179,17 +179,15 @@ TEST_F(ReplayTest, BadFileStopsStartUpAndInstallsNothing) {
   auto fake = std::make_shared<FakeSensorRegistry>();
   installSensorRegistry(fake);
   const std::string path = file("demo.motion", "1 2 3\n1 2\n");
-  EXPECT_EQ(
-      install(options(path)),
-      path + ":2: expected three integers from -128 to 127 or 'error N', got '1 2'");
+  EXPECT_EQ(install(options(path)),
+            path + ":2: expected three integers from -128 to 127 or 'error N', got '1 2'");
   readMotion();
   EXPECT_EQ(fake->lookedUp.size(), 1u) << "the registry in place before stays in place";
 }
 
 TEST_F(ReplayTest, UnreadableFileNamesTheFileAndTheReason) {
   const std::string missing = dir_.path("missing.motion").string();
-  EXPECT_EQ(install(options(missing)),
-            missing + ": cannot read: No such file or directory");
+  EXPECT_EQ(install(options(missing)), missing + ": cannot read: No such file or directory");
   dir_.folder("a-folder");
   const std::string folder = dir_.path("a-folder").string();
   EXPECT_EQ(install(options(folder)), folder + ": cannot read: Is a directory");
@@ -228,27 +226,6 @@ TEST_F(ReplayTest, RecordsWhatTheDriversRead) {
   ASSERT_EQ(install(options({}, recording, dir_.root().string())), "");
   EXPECT_EQ(readMotion(), ok(-103, -1, 103));
   EXPECT_EQ(contentsOf(recording), "-103 -1 103\n");
-}
-
-TEST_F(ReplayTest, RecorderThatCannotOpenSaysSoOnceAndTheReadingsGoOn) {
-  const std::string nowhere = dir_.path("no-such-folder/take.motion").string();
-  ASSERT_EQ(install(options(file("a.motion", "1 2 3\n"), nowhere)), "");
-  EXPECT_EQ(installErr_,
-            "lumiwand: cannot record motion to '" + nowhere + "': No such file or directory\n");
-  EXPECT_EQ(readMotion(), ok(1, 2, 3));
-  EXPECT_EQ(readMotion(), ok(1, 2, 3));
-}
-
-TEST_F(ReplayTest, RecorderThatCannotWriteSaysSoOnceAndTheReadingsGoOn) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  ASSERT_EQ(install(options(file("a.motion", "1 2 3\n"), "/dev/full")), "");
-  EXPECT_EQ(installErr_, "");
-  CaptureStderr();
-  Sample sample{};
-  EXPECT_EQ(getMotion(kMachineClassSmc, kStructSizeSmc, sample.data()), kMotionOk);
-  EXPECT_EQ(GetCapturedStderr(),
-            "lumiwand: cannot record motion to '/dev/full': No space left on device\n");
-  EXPECT_EQ(readMotion(), ok(1, 2, 3));  // no second message
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/qt/CommandLine.h"
@@ -24,6 +26,7 @@ class CommandLineTest : public ::testing::Test {
     QFile file(replay);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1 2 3\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
   }
   CommandLineResult parse(QStringList arguments) {
     arguments.prepend("lumiwand");
@@ -90,15 +93,18 @@ TEST_P(CommandLineRefusalTest, RefusesWithOneClearLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineRefusalTest,
-    ::testing::Values(RefusalCase{"UnknownOption", {"--bogus"}, "bogus"},
-                      RefusalCase{"MissingValue", {"--replay"}, "replay"},
-                      RefusalCase{"StrayArgument", {"extra"}, "extra"},
-                      RefusalCase{"MissingReplayFile", {"--replay", "@/none.txt"}, "no such file"},
-                      RefusalCase{"ReplayIsAFolder", {"--replay", "@"}, "folder"},
-                      RefusalCase{
-                          "MissingSoundsFolder", {"--sounds", "@/nowhere"}, "no such folder"},
-                      RefusalCase{"SoundsIsAFile", {"--sounds", "@/motion.txt"}, "not a folder"},
-                      RefusalCase{"EmptyRecordName", {"--record="}, "record"}),
+    ::testing::Values(
+        RefusalCase{"UnknownOption", {"--bogus"}, "bogus"},
+        RefusalCase{"MissingValue", {"--replay"}, "replay"},
+        RefusalCase{"StrayArgument", {"extra"}, "extra"},
+        RefusalCase{"MissingReplayFile", {"--replay", "@/none.txt"}, "no such file"},
+        RefusalCase{"ReplayIsAFolder", {"--replay", "@"}, "folder"},
+        // Opening a FIFO to look at it would wait for a writer that never comes.
+        RefusalCase{"ReplayIsAFifo", {"--replay", "@/fifo"}, "not a regular file"},
+        RefusalCase{"ReplayIsADevice", {"--replay", "/dev/zero"}, "not a regular file"},
+        RefusalCase{"MissingSoundsFolder", {"--sounds", "@/nowhere"}, "no such folder"},
+        RefusalCase{"SoundsIsAFile", {"--sounds", "@/motion.txt"}, "not a folder"},
+        RefusalCase{"EmptyRecordName", {"--record="}, "record"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

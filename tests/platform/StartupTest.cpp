@@ -1,10 +1,14 @@
-// runApplication end to end on the offscreen platform: exit codes, the offscreen fallback and a
-// clean end on SIGTERM. Each case starts its own QApplication through runApplication.
+// runApplication end to end on the offscreen platform: exit codes, the offscreen fallback, what
+// answers before the application object exists, and how SIGTERM and SIGINT end it before and
+// after the event loop runs. Each case starts its own QApplication through runApplication.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/qt/CommandLine.h"
 #include "platform/qt/QtApplication.h"
@@ -67,10 +71,70 @@ TEST_F(StartupTest, WithoutADisplayFallsBackToOffscreenAndSaysSo) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(run({"--version"}, countingFactory()), 0);
+  EXPECT_EQ(run({},
+                [](Desktop&, const LaunchOptions&) {
+                  return ControllerOrError{nullptr, "refused once the window exists"};
+                }),
+            kUsageExitCode);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("offscreen"), std::string::npos) << err;
   EXPECT_EQ(std::string(std::getenv("QT_QPA_PLATFORM")), "offscreen");
+}
+
+// The X11 platform aborts the process when it finds no display: a run that gets through
+// answered without creating the application object.
+TEST_F(StartupTest, HelpAndVersionAnswerWithoutADisplay) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* option;
+    const char* expected;
+  };
+  for (const Case& c :
+       {Case{"--version", "lumiwand 1.0.0\n"}, Case{"--help", "Usage: lumiwand "}}) {
+    EXPECT_EXIT(
+        {
+          ::unsetenv("DISPLAY");
+          ::unsetenv("WAYLAND_DISPLAY");
+          ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+          ::testing::internal::CaptureStdout();
+          const int code = run({c.option}, countingFactory());
+          const std::string out = ::testing::internal::GetCapturedStdout();
+          const bool answered = code == 0 && out.starts_with(c.expected) && factoryCalls == 0;
+          std::fprintf(stderr, "%s", answered ? "answered\n" : ("wrong answer: " + out).c_str());
+          std::fflush(stderr);
+          // Without exit handlers: a leak checker's verdict on Qt's statics is not the question.
+          std::_Exit(answered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "answered")
+        << c.option;
+  }
+}
+
+// Start-up can wait in calls that a handler cannot cut short; a quit signal then must still end
+// the process rather than wait for an event loop that has not started.
+TEST_F(StartupTest, QuitSignalDuringStartUpEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr unsigned kStuckSeconds = 20;
+  for (const int number : {SIGTERM, SIGINT}) {
+    EXPECT_EXIT(
+        {
+          run({}, [number](Desktop&, const LaunchOptions&) {
+            ::raise(number);
+            // Stuck as a start-up waiting on something that never answers; the alarm only
+            // bounds the test when the signal did not end the process.
+            ::alarm(kStuckSeconds);
+            int never[2];
+            if (::pipe(never) == 0) {
+              char byte;
+              [[maybe_unused]] const auto got = ::read(never[0], &byte, 1);
+            }
+            return ControllerOrError{nullptr, "start-up went on after the signal"};
+          });
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(number), "")
+        << strsignal(number);
+  }
 }
 
 TEST_F(StartupTest, SigtermEndsTheEventLoopCleanly) {
