@@ -48,6 +48,7 @@ class DBusBackendsTest : public ::testing::Test {
     LightEnvironment environment{sysfs_.root(), bus_.address(), bus_.address()};
     client_ = std::make_unique<KbLightClient>(
         [environment] { return openKeyboardLight(environment); }, messages_);
+    client_->setLog([this](const std::string& line) { logged_.push_back(line); });
     return *client_;
   }
 
@@ -107,6 +108,7 @@ class DBusBackendsTest : public ::testing::Test {
   PrivateBus bus_;
   TempSysfs sysfs_;
   std::ostringstream messages_;
+  std::vector<std::string> logged_;  // the light's lines for the system log
   std::unique_ptr<DBusMockService> upower_;
   std::unique_ptr<DBusMockService> logind_;
   std::unique_ptr<KbLightClient> client_;
@@ -165,8 +167,6 @@ TEST_F(DBusBackendsTest, UPowerSetCutsARunningFadeShort) {
 TEST_F(DBusBackendsTest, UPowerTooSlowToAnswerIsBusyAndLoggedOnce) {
   startUPower(255);
   KbLightClient& light = client();
-  std::vector<std::string> logged;
-  light.setLog([&](const std::string& line) { logged.push_back(line); });
   ASSERT_EQ(light.init(), 1);
   upower_->addMethod(kKbdPath, kKbdInterface, "GetBrightness", "", "i",
                      testing::recordCode("writes", "'get'") + "; " + kStall + "; ret = 1");
@@ -176,9 +176,9 @@ TEST_F(DBusBackendsTest, UPowerTooSlowToAnswerIsBusyAndLoggedOnce) {
   EXPECT_TRUE(eventually([&] {
     ++ticks;
     EXPECT_NE(light.set(0, 500), -1);
-    return !logged.empty();
+    return !logged_.empty();
   }));
-  EXPECT_THAT(logged, ElementsAre(StartsWith("Keyboard light (upower KbdBacklight) stopped")));
+  EXPECT_THAT(logged_, ElementsAre(StartsWith("Keyboard light (upower KbdBacklight) stopped")));
   // Backing off, the app asked the silent service far less often than it ticked.
   EXPECT_LT(upowerWrites().size() * 4, ticks);
   EXPECT_THAT(messages_.str(), IsEmpty());
@@ -248,6 +248,12 @@ TEST_F(DBusBackendsTest, LogindTooSlowToAnswerIsBusy) {
   ASSERT_EQ(light.init(), 1);
   setSessionBrightnessCode("auto", kStall);
   EXPECT_TRUE(eventually([&] { return light.set(4095, 0) == 0; }));
+  EXPECT_TRUE(eventually([&] {
+    light.set(4095, 0);
+    return !logged_.empty();
+  }));
+  EXPECT_THAT(logged_,
+              ElementsAre(StartsWith("Keyboard light (logind smc::kbd_backlight) stopped")));
   EXPECT_THAT(messages_.str(), IsEmpty());
 }
 
