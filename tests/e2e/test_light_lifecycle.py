@@ -8,6 +8,7 @@ light is mostly in the middle of a flash.
 """
 
 import os
+import re
 import signal
 import statistics
 import subprocess
@@ -40,12 +41,12 @@ TICK_SECONDS = 0.1
 SETTLE_SECONDS = 1.0
 MEASURE_SECONDS = 4.0
 # The tick runs ten times a second; a light call that held the window's thread for its 0.5 s
-# timeout left about two.
-MIN_TICKS_PER_SECOND = 6
+# timeout left about one. Measured against the same app with a prompt service, so that the
+# machine's load counts the same on both sides.
+MIN_TICK_SHARE = 0.6
 KEY_PRESSES = 4
-# A key's handler runs within a few tens of milliseconds here (the check box's click animation
-# is 0.1 s of it); waiting behind a light call took 0.8 s and more.
-MAX_MEDIAN_KEY_SECONDS = 0.5
+# Waiting behind a light call added 0.8 s and more to a key press.
+MAX_EXTRA_KEY_SECONDS = 0.4
 POWER_KEY = "alt+p"
 QUIT_KEY = "ctrl+q"
 
@@ -54,8 +55,8 @@ SIGINT_REPEATS = 3
 SIGINT_GAP_SECONDS = 0.05
 QUIT_DEADLINE = 10.0
 
-STOPPED_ANSWERING = r"^Keyboard light \(upower KbdBacklight\) stopped answering"
-ANSWERS_AGAIN = r"^Keyboard light \(upower KbdBacklight\) answers again$"
+STOPPED_ANSWERING = r"Keyboard light \(upower KbdBacklight\) stopped answering"
+ANSWERS_AGAIN = r"Keyboard light \(upower KbdBacklight\) answers again$"
 FLASH_RISE = r"^light \d+ 10 -> 1$"
 
 MODEL = "MacBookPro5,4"
@@ -178,36 +179,44 @@ class LightLifecycleTest(unittest.TestCase):
     def wait_for_flash(self, app, after=-1):
         return app.wait_for_line(FLASH_RISE, e2e.EVENT_DEADLINE, after)
 
-    def test_a_silent_light_service_holds_up_neither_ticks_nor_keys(self):
-        upower = self.upower()
-        app = self.start_app(upower)
-        self.wait_for_flash(app)
-        window = window_id(app)
-
-        upower.set_delay(SLOW_ANSWER_SECONDS)
-        silent = app.stderr_lines()[-1].index
-        time.sleep(SETTLE_SECONDS)
+    def tick_rate_and_key_delays(self, app, window):
+        """Ticks per second over a spell, then the delays of a few real key presses (each
+        toggles the power; an even number leaves the blade on)."""
+        after = app.stderr_lines()[-1].index
         begin = time.monotonic()
         time.sleep(MEASURE_SECONDS)
-        ticks = [line for line in app.find_lines(r"^tick ", silent)
+        ticks = [line for line in app.find_lines(r"^tick ", after)
                  if begin <= line.time <= begin + MEASURE_SECONDS]
-        self.assertGreaterEqual(len(ticks) / MEASURE_SECONDS, MIN_TICKS_PER_SECOND,
-                                "ticks per second with the light service silent\n" + app.stderr_tail())
-
         delays = []
-        for press in range(KEY_PRESSES):
+        for _ in range(KEY_PRESSES):
             before = app.stderr_lines()[-1].index
             pressed = time.monotonic()
             press_key(window, POWER_KEY)
             handled = app.wait_for_line(r"^play (on|off)0$", e2e.EVENT_DEADLINE, before)
             delays.append(handled.time - pressed)
-        self.assertLess(statistics.median(delays), MAX_MEDIAN_KEY_SECONDS,
-                        "key press to handler, seconds: %r\n%s" % (delays, app.stderr_tail()))
-        self.assertEqual(1, len(app.find_lines(STOPPED_ANSWERING, silent)),
-                         "the silence is one line in the system log\n" + app.stderr_tail())
+        return len(ticks) / MEASURE_SECONDS, statistics.median(delays)
+
+    def test_a_silent_light_service_holds_up_neither_ticks_nor_keys(self):
+        upower = self.upower()
+        app = self.start_app(upower)
+        self.wait_for_flash(app)
+        window = window_id(app)
+        # The same app with a prompt service first: the machine's own pace, whatever its load.
+        prompt_rate, prompt_delay = self.tick_rate_and_key_delays(app, window)
+
+        upower.set_delay(SLOW_ANSWER_SECONDS)
+        silent = app.stderr_lines()[-1].index
+        time.sleep(SETTLE_SECONDS)
+        silent_rate, silent_delay = self.tick_rate_and_key_delays(app, window)
+        measured = "ticks per second %.1f, then %.1f with the service silent; median key delay " \
+            "%.3f s, then %.3f s\n%s" % (prompt_rate, silent_rate, prompt_delay, silent_delay, app.stderr_tail())
+        self.assertGreaterEqual(silent_rate, MIN_TICK_SHARE * prompt_rate, measured)
+        self.assertLess(silent_delay, prompt_delay + MAX_EXTRA_KEY_SECONDS, measured)
+        stopped = [line for line in app.system_log_lines(silent) if re.match(STOPPED_ANSWERING, line.text)]
+        self.assertEqual(1, len(stopped), "the silence is one line in the system log\n" + app.stderr_tail())
 
         upower.set_delay(0)
-        app.wait_for_line(ANSWERS_AGAIN, e2e.EVENT_DEADLINE * 2, silent)
+        app.wait_for_line(e2e.SYSTEM_LOG_PREFIX + ANSWERS_AGAIN, e2e.EVENT_DEADLINE * 2, silent)
         self.wait_for_flash(app, app.stderr_lines()[-1].index)
 
     def test_b_repeated_sigint_during_fades_ends_the_app_with_the_level_back(self):
