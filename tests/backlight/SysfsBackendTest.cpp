@@ -168,9 +168,10 @@ TEST_F(SysfsBackendTest, LedThatDisappearsMakesRequestsFailWithoutEndingTheLight
   EXPECT_TRUE(eventually([&] { return light.set(0, 500) == -1; }));
   EXPECT_THAT(messages_.str(), StartsWith("I/O Kit error: No such file or directory (2): "));
   // Back again (a module reloaded): the same connection works on.
-  sysfs_.addLed(kSmc, "255", 255);
+  sysfs_.addLed(kSmc, "255", 0);
+  EXPECT_TRUE(
+      eventually([&] { return light.set(4095, 0) == 1 && sysfs_.brightness(kSmc) == 255; }));
   EXPECT_TRUE(eventually([&] { return light.get() == 4095; }));
-  EXPECT_TRUE(eventually([&] { return light.set(0, 0) == 1 && light.get() == 0; }));
 }
 
 TEST_F(SysfsBackendTest, GarbageInTheBrightnessFileIsAFailedRead) {
