@@ -12,6 +12,7 @@ import re
 import signal
 import statistics
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -53,6 +54,7 @@ QUIT_KEY = "ctrl+q"
 SIGINT_RUNS = 5
 SIGINT_REPEATS = 3
 SIGINT_GAP_SECONDS = 0.05
+# However the app is asked to quit, it is gone within this; a hang never ends.
 QUIT_DEADLINE = 10.0
 
 STOPPED_ANSWERING = r"Keyboard light \(upower KbdBacklight\) stopped answering"
@@ -267,7 +269,6 @@ class LedApp(e2e.App):
     attributes are plain files), so its first line is the level last written."""
 
     def __init__(self, session, level_file, **kwargs):
-        import tempfile
         super().__init__(tempfile.mkdtemp(dir=session.workdir, prefix="run-"), **kwargs)
         session._to_stop.append(self)
         self.level_file = level_file
