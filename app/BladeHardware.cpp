@@ -1,11 +1,21 @@
 #include "app/BladeHardware.h"
 
+#include <chrono>
+
 #include "backlight/KbBrightness.h"
+#include "backlight/KbLightProcess.h"
 #include "motion/SensorReader.h"
 
 namespace lumiwand {
+namespace {
 
-BladeHardware BladeHardware::system() {
+// Room for a call in flight to time out and for the start level to be written back; a light
+// that takes longer is left behind rather than holding the quitting app.
+constexpr std::chrono::milliseconds kLightCloseDeadline{1500};
+
+}  // namespace
+
+BladeHardware BladeHardware::system(std::function<void(const std::string&)> log) {
   BladeHardware hw;
   hw.getMotion = [](std::int32_t macType, std::int32_t structSize, std::int32_t* sample) {
     return lumiwand::getMotion(macType, structSize, sample);
@@ -15,6 +25,11 @@ BladeHardware BladeHardware::system() {
     return lumiwand::setKbBrightness(level, fadeMs);
   };
   hw.now = [] { return std::time(nullptr); };
+  processKbLight().setLog(std::move(log));
+  hw.lease = std::shared_ptr<void>(nullptr, [](void*) {
+    processKbLight().close(kLightCloseDeadline);
+    processKbLight().setLog(nullptr);
+  });
   return hw;
 }
 

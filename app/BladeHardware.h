@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace lumiwand {
 
@@ -14,8 +16,14 @@ struct BladeHardware {
   std::function<int()> getKbBrightness;
   std::function<int(int level, int fadeMs)> setKbBrightness;
   std::function<std::time_t()> now;
+  // Held for as long as the hardware is in use; when the last copy goes, the keyboard light is
+  // given back to the user. Empty for hardware that needs no giving back.
+  std::shared_ptr<void> lease;
 
-  static BladeHardware system();
+  // The real hardware. `log` takes the lines about the light going silent and coming back.
+  // The controller that holds it must go before the desktop's machinery does (the light's
+  // D-Bus calls run on it): that is when the light gets its start level back.
+  static BladeHardware system(std::function<void(const std::string&)> log);
 };
 
 }  // namespace lumiwand

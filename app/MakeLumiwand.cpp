@@ -14,7 +14,8 @@ ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
   LumiwandConfig config;
   config.reportMailbox = build::kReportMailbox;
   config.versionBaseUrl = options.versionUrl.empty() ? build::kVersionUrl : options.versionUrl;
-  auto controller = std::make_unique<Lumiwand>(desktop, BladeHardware::system(), config);
+  auto hardware = BladeHardware::system([&desktop](const std::string& line) { desktop.log(line); });
+  auto controller = std::make_unique<Lumiwand>(desktop, std::move(hardware), config);
   controller->init();
   return ControllerOrError{std::move(controller), {}};
 }

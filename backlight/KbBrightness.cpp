@@ -7,11 +7,21 @@
 #include "backlight/LightBackends.h"
 
 namespace lumiwand {
+namespace {
+
+KbLightClient::Opener& processOpener() {
+  static KbLightClient::Opener opener = [] { return openSysfsKeyboardLight("/"); };
+  return opener;
+}
+
+}  // namespace
 
 KbLightClient& processKbLight() {
-  static KbLightClient client([] { return openKeyboardLight(LightEnvironment{}); }, std::cerr);
+  static KbLightClient client([] { return processOpener()(); }, std::cerr);
   return client;
 }
+
+void setProcessKbLightOpener(KbLightClient::Opener open) { processOpener() = std::move(open); }
 
 int initKbBrightness() { return processKbLight().init(); }
 

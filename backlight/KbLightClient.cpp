@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 
 namespace lumiwand {
 namespace {
@@ -13,6 +14,9 @@ constexpr char kNoLightMessage[] = "failed to find ambient light sensor";
 constexpr char kOpenFailedMessage[] = "IOServiceOpen:";
 constexpr char kRequestFailedMessage[] = "I/O Kit error:";
 
+// The same spell the sensor's outage log waits: a light that misses one call is no news.
+constexpr std::chrono::milliseconds kOutageHold{500};
+
 constexpr int kUnavailable = 0;
 constexpr int kRequestFailed = -1;
 constexpr int kRequestTaken = 1;
@@ -22,8 +26,10 @@ constexpr int kRequestTaken = 1;
 KbLightClient::KbLightClient(Opener open, std::ostream& messages)
     : open_(std::move(open)), messages_(messages) {}
 
+KbLightClient::~KbLightClient() = default;
+
 int KbLightClient::init() {
-  if (isInit_) return isValid_ ? 1 : 0;
+  if (isInit_ || isClosed_) return isValid_ && !isClosed_ ? 1 : 0;
   // Set first: whatever happens below, there is never a second attempt.
   isInit_ = true;
   LightOpenResult result = open_ ? open_() : LightOpenResult::notFound();
@@ -45,6 +51,7 @@ int KbLightClient::get() {
   const std::array<std::int32_t, 1> inputs{kKeyboardLight};
   std::array<std::int32_t, 1> outputs{0};
   const LightStatus status = connection_->callMethod(LightMethod::kReadLevel, inputs, outputs);
+  watchOutage();
   return answer(status, outputs[0]);
 }
 
@@ -59,6 +66,7 @@ int KbLightClient::set(int level, int fadeMs) {
     const std::array<std::int32_t, 2> inputs{kKeyboardLight, level};
     status = connection_->callMethod(LightMethod::kSetLevel, inputs, dropped);
   }
+  watchOutage();
   return answer(status, kRequestTaken);
 }
 
@@ -72,6 +80,34 @@ int KbLightClient::answer(const LightStatus& status, int answerWhenTaken) {
 
 std::string KbLightClient::backendName() const {
   return connection_ ? connection_->name() : std::string();
+}
+
+void KbLightClient::setLog(LogLine log) { log_ = std::move(log); }
+
+void KbLightClient::close(std::chrono::milliseconds deadline) {
+  isClosed_ = true;
+  if (!connection_) return;
+  connection_->close(deadline);
+  // Its D-Bus link goes now too, while the machinery under it still runs.
+  connection_.reset();
+}
+
+void KbLightClient::watchOutage() {
+  const LightResponsiveness now = connection_->responsiveness();
+  if (now.answering == answering_) return;
+  if (std::chrono::steady_clock::now() - now.since < kOutageHold) return;
+  answering_ = now.answering;
+  log(answering_ ? "Keyboard light (" + connection_->name() + ") answers again"
+                 : "Keyboard light (" + connection_->name() +
+                       ") stopped answering; it is asked again less often until it answers");
+}
+
+void KbLightClient::log(const std::string& line) {
+  if (log_) {
+    log_(line);
+  } else {
+    messages_ << line << '\n' << std::flush;
+  }
 }
 
 }  // namespace lumiwand

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -10,12 +11,18 @@
 namespace lumiwand {
 
 // The keyboard light client: one attempt per process to open the light controller, then
-// one request per call on the connection it keeps. Only the main thread calls it.
+// one request per call on the connection it keeps. Only the main thread calls it; no call
+// waits for the light itself, which the controller drives from a thread of its own.
 class KbLightClient {
  public:
   using Opener = std::function<LightOpenResult()>;
+  using LogLine = std::function<void(const std::string&)>;
 
   KbLightClient(Opener open, std::ostream& messages);
+  ~KbLightClient();
+
+  KbLightClient(const KbLightClient&) = delete;
+  KbLightClient& operator=(const KbLightClient&) = delete;
 
   // 1 if the connection is open, 0 if not; the first call makes the one attempt.
   int init();
@@ -28,14 +35,28 @@ class KbLightClient {
   // The open back-end's name, or empty before the attempt or after a failed one.
   std::string backendName() const;
 
+  // Where the lines about the light going silent and coming back go; without one, to the
+  // messages stream. Called on the caller's thread only.
+  void setLog(LogLine log);
+
+  // Gives the light back to the user (the level it had before the first request) and stops
+  // the controller's own work, waiting at most `deadline`. Every later call answers 0.
+  void close(std::chrono::milliseconds deadline);
+
  private:
   // Folds a request's status into the answer of a call that succeeded with `answer`.
   int answer(const LightStatus& status, int answerWhenTaken);
+  // One line when the light has been silent for a while, one when it has answered for a while.
+  void watchOutage();
+  void log(const std::string& line);
 
   Opener open_;
   std::ostream& messages_;
+  LogLine log_;
   bool isInit_ = false;
   bool isValid_ = false;
+  bool isClosed_ = false;
+  bool answering_ = true;
   std::unique_ptr<LightController> connection_;
 };
 

@@ -1,26 +1,19 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <memory>
 
+#include "backlight/LedDevice.h"
 #include "backlight/LightController.h"
 
 namespace lumiwand {
 
-// Where the back-ends look. A real process uses the defaults; tests point them at a
-// temporary /sys tree and a private bus.
-struct LightEnvironment {
-  std::filesystem::path sysfsRoot = "/";
-  std::string upowerBusAddress;  // empty: the system bus
-  std::string logindBusAddress;  // empty: the system bus
-};
+// A light controller that fades the LED in software, opened on a back-end's device.
+LightOpenResult openedOnDevice(std::unique_ptr<LedDevice> device);
 
-// Opens the keyboard light through the first back-end that can drive it: UPower, then
-// logind (writes) with sysfs (reads), then the LED's brightness file written directly.
-// A keyboard LED that none of them may set is "found but refused".
-LightOpenResult openKeyboardLight(const LightEnvironment& environment);
-
-// The last resort alone: the first keyboard LED whose brightness file this process may write.
+// The back-end that needs no desktop service: the first keyboard LED under `sysfsRoot` whose
+// brightness file this process may write. A keyboard LED it may not write is "found but
+// refused".
 LightOpenResult openSysfsKeyboardLight(const std::filesystem::path& sysfsRoot);
 
 }  // namespace lumiwand

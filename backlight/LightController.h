@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,9 +20,15 @@ enum class LightMethod : std::uint32_t {
 // The light controller's scale: 0 is dark, kLightScaleMax is the brightest the device goes.
 inline constexpr int kLightScaleMax = 4095;
 
+// Whether the device behind a controller answers its calls, and since when that is so.
+struct LightResponsiveness {
+  bool answering = true;
+  std::chrono::steady_clock::time_point since{};
+};
+
 // A keyboard light behind scalar requests: each call names a method, its inputs in order and
 // one place per output. Calls come from one thread; a controller may work on its own in the
-// background (fades) and must stop that work when destroyed.
+// background (fades) and must stop that work when closed or destroyed.
 class LightController {
  public:
   virtual ~LightController() = default;
@@ -29,6 +36,10 @@ class LightController {
                                  std::span<std::int32_t> outputs) = 0;
   // Which back-end drives the light and which device, for the curious user.
   virtual std::string name() const = 0;
+  // Gives the light back: the level it had before this controller first changed it, then no
+  // more work of its own. Waits at most `deadline`; no request follows.
+  virtual void close(std::chrono::milliseconds /*deadline*/) {}
+  virtual LightResponsiveness responsiveness() const { return {}; }
 };
 
 // What an attempt to open the light controller gave: a controller, or why there is none.

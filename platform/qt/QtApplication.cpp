@@ -101,7 +101,9 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   // Only now can a signal's request to quit be read; until here it ended the process at once.
   const SignalQuit signalQuit;
   const int code = QApplication::exec();
-  // Timers and outlets of the controller go before the window and the desktop they use.
+  // Timers and outlets of the controller go before the window and the desktop they use, and
+  // the hardware it holds is given back (the keyboard light's level) while the D-Bus
+  // machinery that may carry it still runs: it goes with the application object.
   made.controller.reset();
   return code;
 }

@@ -8,9 +8,9 @@
 
 #include "backlight/DBusMock.h"
 #include "backlight/KbLightClient.h"
-#include "backlight/LightBackends.h"
 #include "backlight/Polling.h"
 #include "backlight/TempSysfs.h"
+#include "backlight/dbus/DesktopLight.h"
 
 namespace lumiwand {
 namespace {
@@ -48,6 +48,7 @@ class DBusBackendsTest : public ::testing::Test {
     LightEnvironment environment{sysfs_.root(), bus_.address(), bus_.address()};
     client_ = std::make_unique<KbLightClient>(
         [environment] { return openKeyboardLight(environment); }, messages_);
+    client_->setLog([this](const std::string& line) { logged_.push_back(line); });
     return *client_;
   }
 
@@ -107,6 +108,7 @@ class DBusBackendsTest : public ::testing::Test {
   PrivateBus bus_;
   TempSysfs sysfs_;
   std::ostringstream messages_;
+  std::vector<std::string> logged_;  // the light's lines for the system log
   std::unique_ptr<DBusMockService> upower_;
   std::unique_ptr<DBusMockService> logind_;
   std::unique_ptr<KbLightClient> client_;
@@ -118,11 +120,11 @@ TEST_F(DBusBackendsTest, UPowerComesFirstAndMapsLevelsBothWays) {
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4079, 0), 1);
   EXPECT_EQ(light.backendName(), "upower KbdBacklight");
-  EXPECT_EQ(upowerLevel(), 254);
-  EXPECT_EQ(light.get(), 4079);
+  EXPECT_TRUE(eventually([&] { return upowerLevel() == 254; }));
+  EXPECT_TRUE(eventually([&] { return light.get() == 4079; }));
   EXPECT_EQ(light.set(2048, -1), 1);
-  EXPECT_EQ(upowerLevel(), 128);
-  EXPECT_EQ(light.get(), 2056);
+  EXPECT_TRUE(eventually([&] { return upowerLevel() == 128; }));
+  EXPECT_TRUE(eventually([&] { return light.get() == 2056; }));
   EXPECT_EQ(sysfs_.brightness(kLed), 0);
   EXPECT_THAT(sessionWrites("auto"), IsEmpty());
   EXPECT_THAT(messages_.str(), IsEmpty());
@@ -156,20 +158,29 @@ TEST_F(DBusBackendsTest, UPowerSetCutsARunningFadeShort) {
   EXPECT_EQ(light.set(4095, kLongFadeMs), 1);
   EXPECT_TRUE(eventually([&] { return upowerLevel() >= 2; }));
   EXPECT_EQ(light.set(0, 0), 1);
-  EXPECT_EQ(upowerLevel(), 0);
+  EXPECT_TRUE(eventually([&] { return upowerLevel() == 0; }));
   const qsizetype writesAfterCut = upowerWrites().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(upowerWrites().size(), writesAfterCut);
 }
 
-TEST_F(DBusBackendsTest, UPowerTooSlowToAnswerIsBusy) {
+TEST_F(DBusBackendsTest, UPowerTooSlowToAnswerIsBusyAndLoggedOnce) {
   startUPower(255);
   KbLightClient& light = client();
   ASSERT_EQ(light.init(), 1);
-  upower_->addMethod(kKbdPath, kKbdInterface, "GetBrightness", "", "i", kStall + "; ret = 1");
+  upower_->addMethod(kKbdPath, kKbdInterface, "GetBrightness", "", "i",
+                     testing::recordCode("writes", "'get'") + "; " + kStall + "; ret = 1");
   upower_->addMethod(kKbdPath, kKbdInterface, "SetBrightness", "i", "", kStall);
   EXPECT_EQ(light.get(), 0);
-  EXPECT_EQ(light.set(4095, 0), 0);
+  int ticks = 0;
+  EXPECT_TRUE(eventually([&] {
+    ++ticks;
+    EXPECT_NE(light.set(0, 500), -1);
+    return !logged_.empty();
+  }));
+  EXPECT_THAT(logged_, ElementsAre(StartsWith("Keyboard light (upower KbdBacklight) stopped")));
+  // Backing off, the app asked the silent service far less often than it ticked.
+  EXPECT_LT(upowerWrites().size() * 4, ticks);
   EXPECT_THAT(messages_.str(), IsEmpty());
 }
 
@@ -180,13 +191,12 @@ TEST_F(DBusBackendsTest, UPowerRefusalIsAFailureAndTheNextRequestTriesAgain) {
   upower_->addMethod(kKbdPath, kKbdInterface, "SetBrightness", "i", "",
                      "raise dbus.exceptions.DBusException('no light today', "
                      "name='org.freedesktop.UPower.GeneralError')");
-  EXPECT_EQ(light.set(4095, 0), -1);
-  EXPECT_EQ(messages_.str(),
-            "I/O Kit error: Input/output error (5): SetBrightness: "
-            "org.freedesktop.UPower.GeneralError: no light today\n");
+  EXPECT_TRUE(eventually([&] { return light.set(4095, 0) == -1; }));
+  EXPECT_THAT(messages_.str(), StartsWith("I/O Kit error: Input/output error (5): SetBrightness: "
+                                          "org.freedesktop.UPower.GeneralError: no light today\n"));
   upower_->addMethod(kKbdPath, kKbdInterface, "SetBrightness", "i", "", "self.level = args[0]");
-  EXPECT_EQ(light.set(4095, 0), 1);
-  EXPECT_EQ(upowerLevel(), 255);
+  light.set(4095, 0);
+  EXPECT_TRUE(eventually([&] { return upowerLevel() == 255; }));
 }
 
 TEST_F(DBusBackendsTest, UPowerThatGoesAwayMakesRequestsFail) {
@@ -194,9 +204,8 @@ TEST_F(DBusBackendsTest, UPowerThatGoesAwayMakesRequestsFail) {
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, kLongFadeMs), 1);
   upower_->stop();
-  EXPECT_EQ(light.get(), -1);
-  EXPECT_EQ(light.set(0, 500), -1);
-  EXPECT_EQ(light.set(0, 0), -1);
+  EXPECT_TRUE(eventually([&] { return light.get() == -1; }));
+  EXPECT_TRUE(eventually([&] { return light.set(0, 500) == -1; }));
   EXPECT_THAT(messages_.str(), StartsWith("I/O Kit error: No such device (19): "));
   EXPECT_EQ(sysfs_.brightness(kLed), 0);
 }
@@ -207,8 +216,8 @@ TEST_F(DBusBackendsTest, LogindSetsTheLedForTheCallersOwnSession) {
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, 0), 1);
   EXPECT_EQ(light.backendName(), std::string("logind ") + kLed);
-  EXPECT_EQ(sysfs_.brightness(kLed), 255);
-  EXPECT_EQ(light.get(), 4095);
+  EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kLed) == 255; }));
+  EXPECT_TRUE(eventually([&] { return light.get() == 4095; }));
   // The first write only asked whether logind would set the LED: it kept its level.
   EXPECT_THAT(sessionWrites("auto"),
               ElementsAre("leds smc::kbd_backlight 0", "leds smc::kbd_backlight 255"));
@@ -226,7 +235,7 @@ TEST_F(DBusBackendsTest, LogindFindsTheSessionByProcessWithoutAnOwnSessionPath) 
   KbLightClient& light = client();
   EXPECT_EQ(light.set(2048, 0), 1);
   EXPECT_EQ(light.backendName(), std::string("logind ") + kLed);
-  EXPECT_EQ(sysfs_.brightness(kLed), 128);
+  EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kLed) == 128; }));
   EXPECT_THAT(testing::asStringList(logind_->call(kManagerPath, kRecorder, "Pids")),
               ElementsAre(QString::number(::getpid())));
   EXPECT_THAT(sessionWrites("c2"),
@@ -238,7 +247,13 @@ TEST_F(DBusBackendsTest, LogindTooSlowToAnswerIsBusy) {
   KbLightClient& light = client();
   ASSERT_EQ(light.init(), 1);
   setSessionBrightnessCode("auto", kStall);
-  EXPECT_EQ(light.set(4095, 0), 0);
+  EXPECT_TRUE(eventually([&] { return light.set(4095, 0) == 0; }));
+  EXPECT_TRUE(eventually([&] {
+    light.set(4095, 0);
+    return !logged_.empty();
+  }));
+  EXPECT_THAT(logged_,
+              ElementsAre(StartsWith("Keyboard light (logind smc::kbd_backlight) stopped")));
   EXPECT_THAT(messages_.str(), IsEmpty());
 }
 
@@ -250,14 +265,24 @@ TEST_F(DBusBackendsTest, LogindThatRefusesLeavesTheDirectWrite) {
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, 0), 1);
   EXPECT_EQ(light.backendName(), std::string("sysfs ") + kLed);
-  EXPECT_EQ(sysfs_.brightness(kLed), 255);
+  EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kLed) == 255; }));
 }
 
 TEST_F(DBusBackendsTest, WithoutEitherServiceTheLedIsWrittenDirectly) {
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, 0), 1);
   EXPECT_EQ(light.backendName(), std::string("sysfs ") + kLed);
-  EXPECT_EQ(sysfs_.brightness(kLed), 255);
+  EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kLed) == 255; }));
+}
+
+TEST_F(DBusBackendsTest, UPowerGetsItsStartLevelBackAtClose) {
+  startUPower(255);
+  upower_->call(kKbdPath, kKbdInterface, "SetBrightness", {100});
+  KbLightClient& light = client();
+  EXPECT_EQ(light.set(4095, kLongFadeMs), 1);
+  EXPECT_TRUE(eventually([&] { return upowerLevel() > 100; }));
+  light.close(std::chrono::milliseconds(1500));
+  EXPECT_EQ(upowerLevel(), 100);
 }
 
 TEST_F(DBusBackendsTest, WithoutAnyLightThereIsNone) {

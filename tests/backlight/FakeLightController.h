@@ -24,6 +24,7 @@ struct FakeLightLog {
   std::vector<RecordedRequest> requests;
   std::deque<LightStatus> nextStatuses;  // answered in order, then success
   std::int32_t level = 0;                // what a read answers
+  LightResponsiveness responsiveness;    // what the client's outage watch sees
 };
 
 class FakeLightController final : public LightController {
@@ -44,6 +45,7 @@ class FakeLightController final : public LightController {
     return status;
   }
   std::string name() const override { return "fake"; }
+  LightResponsiveness responsiveness() const override { return log_->responsiveness; }
 
  private:
   std::shared_ptr<FakeLightLog> log_;

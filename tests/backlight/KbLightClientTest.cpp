@@ -177,6 +177,51 @@ TEST_F(KbLightClientTest, OtherFailuresAnswerMinusOneAndKeepTheConnection) {
                                           "I/O Kit error: No such device (19)"));
 }
 
+// What the controller says about its device on each request, and the line that request logs.
+struct OutageStep {
+  bool answering;
+  std::chrono::milliseconds forHowLong;
+  const char* logged;  // nullptr: no line
+};
+
+TEST_F(KbLightClientTest, SilenceAndRecoveryAreNamedOnlyOnceTheyLastAndOnlyOnce) {
+  using std::chrono::milliseconds;
+  KbLightClient& light = client();
+  std::vector<std::string> logged;
+  light.setLog([&](const std::string& line) { logged.push_back(line); });
+  const OutageStep steps[] = {
+      {false, milliseconds(100), nullptr},  // one slow call is no news
+      {true, milliseconds(50), nullptr},
+      {false, milliseconds(600),
+       "Keyboard light (fake) stopped answering; it is asked again less often until it answers"},
+      {false, milliseconds(5000), nullptr},  // said already
+      {true, milliseconds(100), nullptr},    // flapping back for a moment
+      {false, milliseconds(20), nullptr},
+      {true, milliseconds(600), "Keyboard light (fake) answers again"},
+      {true, milliseconds(5000), nullptr},
+  };
+  for (const OutageStep& step : steps) {
+    const std::size_t before = logged.size();
+    log_->responsiveness = {step.answering, std::chrono::steady_clock::now() - step.forHowLong};
+    light.set(0, 500);
+    if (step.logged == nullptr) {
+      EXPECT_EQ(logged.size(), before) << "answering " << step.answering << " for "
+                                       << step.forHowLong.count() << " ms: " << logged.back();
+    } else {
+      ASSERT_EQ(logged.size(), before + 1) << step.logged;
+      EXPECT_EQ(logged.back(), step.logged);
+    }
+  }
+  EXPECT_THAT(messages_.str(), IsEmpty());
+}
+
+TEST_F(KbLightClientTest, WithoutALogTheSilenceGoesToTheMessages) {
+  KbLightClient& light = client();
+  log_->responsiveness = {false, std::chrono::steady_clock::now() - std::chrono::seconds(1)};
+  EXPECT_EQ(light.get(), 0);
+  EXPECT_THAT(messageLines(), ElementsAre(HasSubstr("(fake) stopped answering")));
+}
+
 TEST(LightStatusTest, DescriptionStaysOnOneLine) {
   std::ostringstream out;
   lightError(out, "I/O Kit error:", LightStatus::error(EIO, "first\nsecond\r"));

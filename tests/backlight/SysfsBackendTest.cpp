@@ -78,8 +78,8 @@ TEST_P(SysfsMappingTest, SetWritesTheDeviceLevelAndGetMapsItBack) {
   sysfs_.addLed(c.led, c.maxBrightness);
   KbLightClient& light = client();
   EXPECT_EQ(light.set(c.level, 0), 1);
-  EXPECT_EQ(sysfs_.brightness(c.led), c.written);
-  EXPECT_EQ(light.get(), c.readBack);
+  EXPECT_TRUE(eventually([&] { return sysfs_.brightness(c.led) == c.written; }));
+  EXPECT_TRUE(eventually([&] { return light.get() == c.readBack; }));
   EXPECT_THAT(light.backendName(), HasSubstr(c.led));
   EXPECT_THAT(messages_.str(), IsEmpty());
 }
@@ -99,23 +99,20 @@ TEST_F(SysfsBackendTest, OfTwoLedsTheFirstByNameIsDrivenAlone) {
   sysfs_.addLed(kSmc, "255");
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, 0), 1);
-  EXPECT_EQ(sysfs_.brightness(kSmc), 255);
+  EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kSmc) == 255; }));
   EXPECT_EQ(sysfs_.brightness(kThinkpad), 0);
 }
 
 TEST_F(SysfsBackendTest, ReadReportsTheLevelSetOutsideTheApp) {
   sysfs_.addLed(kSmc, "255", 51);
-  EXPECT_EQ(client().get(), 819);
+  KbLightClient& light = client();
+  EXPECT_TRUE(eventually([&] { return light.get() == 819; }));
 }
 
 TEST_F(SysfsBackendTest, FadeAnswersAtOnceAndReachesItsTarget) {
   sysfs_.addLed(kSmc, "255");
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, 500), 1);
-  // The first step is written before the call returns, the rest follow from the worker.
-  const int first = sysfs_.brightness(kSmc);
-  EXPECT_GT(first, 0);
-  EXPECT_LT(first, 255);
   EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kSmc) == 255; }));
   EXPECT_EQ(light.set(0, 150), 1);
   EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kSmc) == 0; }));
@@ -126,7 +123,6 @@ TEST_F(SysfsBackendTest, FadeOnAFewLevelDeviceReachesItsTarget) {
   sysfs_.addLed(kThinkpad, "2");
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, 300), 1);
-  EXPECT_EQ(sysfs_.brightness(kThinkpad), 1);
   EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kThinkpad) == 2; }));
 }
 
@@ -135,9 +131,8 @@ TEST_F(SysfsBackendTest, FlashRiseCutShortAtOnceStillLightsTheKeyboard) {
   KbLightClient& light = client();
   // What a strike asks: a 10 ms rise, then at once a slower fall.
   EXPECT_EQ(light.set(4079, 10), 1);
-  EXPECT_EQ(sysfs_.brightness(kSmc), 254);
   EXPECT_EQ(light.set(0, kLongFadeMs), 1);
-  EXPECT_GT(sysfs_.brightness(kSmc), 200);
+  EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kSmc) > 200; }));
 }
 
 TEST_F(SysfsBackendTest, SetCutsARunningFadeShort) {
@@ -146,7 +141,7 @@ TEST_F(SysfsBackendTest, SetCutsARunningFadeShort) {
   EXPECT_EQ(light.set(4095, kLongFadeMs), 1);
   EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kSmc) >= 2; }));
   EXPECT_EQ(light.set(0, 0), 1);
-  EXPECT_EQ(sysfs_.brightness(kSmc), 0);
+  EXPECT_TRUE(eventually([&] { return sysfs_.brightness(kSmc) == 0; }));
   std::this_thread::sleep_for(kQuietSpell);
   EXPECT_EQ(sysfs_.brightness(kSmc), 0);
 }
@@ -167,14 +162,16 @@ TEST_F(SysfsBackendTest, LedThatDisappearsMakesRequestsFailWithoutEndingTheLight
   KbLightClient& light = client();
   EXPECT_EQ(light.set(4095, kLongFadeMs), 1);
   sysfs_.removeLed(kSmc);
-  EXPECT_EQ(light.get(), -1);
-  EXPECT_EQ(light.set(0, 0), -1);
-  EXPECT_EQ(light.set(0, 500), -1);
+  // The failure of each call comes with the request after it.
+  EXPECT_TRUE(eventually([&] { return light.get() == -1; }));
+  EXPECT_TRUE(eventually([&] { return light.set(0, 0) == -1; }));
+  EXPECT_TRUE(eventually([&] { return light.set(0, 500) == -1; }));
   EXPECT_THAT(messages_.str(), StartsWith("I/O Kit error: No such file or directory (2): "));
   // Back again (a module reloaded): the same connection works on.
-  sysfs_.addLed(kSmc, "255", 255);
-  EXPECT_EQ(light.get(), 4095);
-  EXPECT_EQ(light.set(0, 0), 1);
+  sysfs_.addLed(kSmc, "255", 0);
+  EXPECT_TRUE(
+      eventually([&] { return light.set(4095, 0) == 1 && sysfs_.brightness(kSmc) == 255; }));
+  EXPECT_TRUE(eventually([&] { return light.get() == 4095; }));
 }
 
 TEST_F(SysfsBackendTest, GarbageInTheBrightnessFileIsAFailedRead) {
@@ -182,9 +179,44 @@ TEST_F(SysfsBackendTest, GarbageInTheBrightnessFileIsAFailedRead) {
   KbLightClient& light = client();
   ASSERT_EQ(light.init(), 1);
   { std::ofstream(sysfs_.brightnessFile(kSmc)) << "bright\n"; }
-  EXPECT_EQ(light.get(), -1);
-  EXPECT_EQ(light.set(4095, 300), -1);
+  EXPECT_TRUE(eventually([&] { return light.get() == -1; }));
+  EXPECT_TRUE(eventually([&] { return light.set(4095, 300) == -1; }));
   EXPECT_THAT(messages_.str(), HasSubstr("does not hold a number"));
+}
+
+// A full flash from a class-1 hit, then the quiet ticks that follow it every 100 ms: the light
+// must go dark in the flash's own fall (421 ms), long before the ticks end.
+TEST_F(SysfsBackendTest, FlashGoesDarkInItsFallWhileQuietTicksGoOn) {
+  constexpr int kFlashTarget = 4079;
+  constexpr int kRiseMs = 10;
+  constexpr int kFallMs = 421;
+  constexpr int kQuietFadeMs = 500;
+  constexpr int kTicks = 10;
+  constexpr std::chrono::milliseconds kTick{100};
+  sysfs_.addLed(kSmc, "255");
+  KbLightClient& light = client();
+  ASSERT_EQ(light.set(kFlashTarget, kRiseMs), 1);
+  ASSERT_EQ(light.set(0, kFallMs), 1);
+  bool dark = false;
+  for (int tick = 0; tick < kTicks && !dark; ++tick) {
+    std::this_thread::sleep_for(kTick);
+    light.set(0, kQuietFadeMs);
+    dark = sysfs_.brightness(kSmc) == 0;
+  }
+  EXPECT_TRUE(dark) << "still at " << sysfs_.brightness(kSmc) << " after " << kTicks
+                    << " quiet ticks";
+}
+
+TEST_F(SysfsBackendTest, TheLevelFoundAtStartIsBackWhenTheClientGoes) {
+  sysfs_.addLed(kSmc, "255", 93);
+  KbLightClient& light = client();
+  ASSERT_EQ(light.set(0, 500), 1);
+  ASSERT_TRUE(eventually([&] { return sysfs_.brightness(kSmc) == 0; }));
+  ASSERT_EQ(light.set(4079, 10), 1);
+  ASSERT_EQ(light.set(0, kLongFadeMs), 1);
+  ASSERT_TRUE(eventually([&] { return sysfs_.brightness(kSmc) > 200; }));
+  client_.reset();
+  EXPECT_EQ(sysfs_.brightness(kSmc), 93);
 }
 
 // Root may write any file, so the refusal is seen through the eyes of an unprivileged user.

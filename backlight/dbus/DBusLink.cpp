@@ -1,4 +1,4 @@
-#include "backlight/DBusLink.h"
+#include "backlight/dbus/DBusLink.h"
 
 #include <QDBusError>
 #include <QDBusMessage>
@@ -8,16 +8,18 @@
 namespace lumiwand {
 namespace {
 
-// Long enough for a service that reads sysfs, short enough that the window never stalls.
+// Long enough for a service that reads sysfs; short enough that a silent one is noticed soon
+// and a quitting app is not kept waiting.
 constexpr int kCallTimeoutMs = 500;
 
-// What a refusal means for the light: busy (EBUSY) or one of the errno kinds of failure.
+// What a refusal means for the light: no answer (ETIMEDOUT), busy (EBUSY) or one of the errno
+// kinds of failure.
 int errnoFor(const QDBusError& error) {
   switch (error.type()) {
     case QDBusError::NoReply:
     case QDBusError::Timeout:
     case QDBusError::TimedOut:
-      return EBUSY;
+      return ETIMEDOUT;
     case QDBusError::AccessDenied:
       return EACCES;
     case QDBusError::ServiceUnknown:

@@ -1,4 +1,4 @@
-#include "backlight/UPowerKbdDevice.h"
+#include "backlight/dbus/UPowerKbdDevice.h"
 
 namespace lumiwand {
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "backlight/DBusLink.h"
 #include "backlight/LedDevice.h"
 #include "backlight/SysfsLeds.h"
+#include "backlight/dbus/DBusLink.h"
 
 namespace lumiwand {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "backlight/DBusLink.h"
 #include "backlight/LedDevice.h"
+#include "backlight/dbus/DBusLink.h"
 
 namespace lumiwand {
 

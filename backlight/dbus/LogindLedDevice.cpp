@@ -1,4 +1,4 @@
-#include "backlight/LogindLedDevice.h"
+#include "backlight/dbus/LogindLedDevice.h"
 
 #include <unistd.h>
 

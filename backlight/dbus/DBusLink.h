@@ -9,8 +9,9 @@
 
 namespace lumiwand {
 
-// One D-Bus connection for a light back-end, and calls on it that never wait long: the
-// window's thread makes them. Safe to call from the fade worker as well.
+// One D-Bus connection for a light back-end, and blocking calls on it bounded by a timeout.
+// The light's worker thread makes them, so a slow service holds up only that thread; opening a
+// back-end makes a few on the opening thread, once per process.
 class DBusLink {
  public:
   // An empty address means the system bus.
