@@ -8,12 +8,18 @@ struct SensorOptions {
   std::string replayFile;
   std::string recordFile;
   std::string sysRoot = "/";
+  // An input-event accelerometer the user chose by node or name; empty: the first sensor found.
+  std::string sensorChoice;
 };
 
 // Installs the process's sensor services used by getMotion: a replay of replayFile when it is
 // set, else the Linux drivers under sysRoot; and a recorder of good readings when recordFile is
 // set. Answers an error message naming the file (and the line) when the replay file cannot be
 // read or holds a bad line; nothing is installed then. Empty on success.
+// A sensor choice that matches no input-event accelerometer is refused the same way.
 std::string installSensorServices(const SensorOptions& options);
+
+// The input-event accelerometers under sysRoot, one line each, for --sensor list.
+std::string listEventSensors(const SensorOptions& options);
 
 }  // namespace lumiwand

@@ -7,7 +7,7 @@ LUMIWAND_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libsdl2-mixer-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xdg-utils
+  xdg-utils libevdev-dev
 )
 # What the tests add: the real parts they run against, and the sanitizer and fuzzing runtime.
 LUMIWAND_TEST_PACKAGES=(
