@@ -23,7 +23,8 @@ EXPECTED_FILES = sorted(
      f"share/applications/{APP_ID}.desktop",
      f"share/metainfo/{APP_ID}.metainfo.xml",
      f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
-     "share/man/man1/lumiwand.1"] +
+     "share/man/man1/lumiwand.1",
+     "lib/udev/rules.d/70-lumiwand-accelerometers.rules"] +
     [f"share/lumiwand/sounds/{name}.wav" for name in SOUND_NAMES] +
     [f"share/lumiwand/motion/{name}" for name in MOTION_FILES])
 
