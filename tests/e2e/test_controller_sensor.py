@@ -26,12 +26,16 @@ ABS_X, ABS_Z = 0, 2
 EVENT_SECONDS = 0.1
 EVENTS_FOR_SECONDS = 90.0  # outlasts the slowest start and every check below
 REST_JITTER = 40  # counts: well under one count of the record, as a resting sensor wobbles
-SWING_G = 1.1  # each reading 2.2 g from the last, under the tick's roll limit of 120 counts
+# Swung hard: z (the record's y, the tilt) 2.2 g from one reading to the next, under the tick's
+# 120-count limit; x (the roll) 0.5 g, so that each jolt (the smaller of the two changes of
+# change, weighed once on this class) lands between the strike and the hit thresholds.
+SWING_Z_G = 1.1
+SWING_X_G = 0.5
 
 TICKS = 20
 TICKS_DEADLINE = 40.0
 GESTURE = re.compile(r"^play (swing|strike|hit)\d$")
-IMPACT = re.compile(r"^play (strike|hit)\d$")
+STRIKE = re.compile(r"^play strike\d$")
 RECORD_LINE = re.compile(r"^(-?\d+) (-?\d+) (-?\d+)$")
 # As root the node's permissions would not count; without the power to override them the app
 # meets the node the way a user outside the input group does.
@@ -55,8 +59,8 @@ def readings(count, pattern):
 
 EVENT_COUNT = int(EVENTS_FOR_SECONDS / EVENT_SECONDS)
 REST_EVENTS = evemu(readings(EVENT_COUNT, lambda i: (REST_JITTER * (-1) ** i, -REST_JITTER * (-1) ** i)))
-SWING_COUNTS = int(SWING_G * COUNTS_PER_G)
-SWING_EVENTS = evemu(readings(EVENT_COUNT, lambda i: (SWING_COUNTS * (-1) ** i, -SWING_COUNTS * (-1) ** i)))
+SWING_EVENTS = evemu(readings(EVENT_COUNT, lambda i: (int(SWING_X_G * COUNTS_PER_G) * (i % 2),
+                                                      int(SWING_Z_G * COUNTS_PER_G) * (-1) ** i)))
 
 
 class ControllerSensorTest(unittest.TestCase):
@@ -105,7 +109,7 @@ class ControllerSensorTest(unittest.TestCase):
         played = [line.text for line in app.find_lines(GESTURE.pattern, ticks[0].index)]
         self.assertTrue(any(text.startswith("play swing") for text in played),
                         "no swing from a controller swung hard\n" + app.stderr_tail())
-        self.assertTrue(any(IMPACT.match(text) for text in played),
+        self.assertTrue(any(STRIKE.match(text) for text in played),
                         "no strike from a controller swung hard\n" + app.stderr_tail())
         app.stop()
 
@@ -120,7 +124,7 @@ class ControllerSensorTest(unittest.TestCase):
             for value in (x, sign, y):
                 self.assertTrue(-128 <= value <= 127, "out of range: %r" % line)
             self.assertEqual(-1 if x < 0 else 0, sign, "x's sign byte: %r" % line)
-            swinging += abs(x) > 100 and abs(y) > 100
+            swinging += abs(y) > 100
         self.assertGreater(swinging, 0, "the swing never reached the record: %r" % lines[:20])
 
     def test_controller_unplugged_holds_still_and_runs_on_when_plugged_back(self):
