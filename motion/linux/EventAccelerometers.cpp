@@ -68,8 +68,12 @@ std::vector<EventAccelerometer> findEventAccelerometers(const SysfsTree& tree) {
         lowBitmapWord(tree.readSmall(device + "/capabilities/abs"))};
     accelerometer.kind = classifyEventDevice(capabilities);
     if (accelerometer.kind == nullptr) continue;
+    // Without its node (a container without /dev/input, a device on its way out) there is
+    // nothing to open: no sensor rather than one that refuses.
+    const std::string node = std::string(kDeviceNodes) + "/" + entry;
+    if (!tree.hasFile(node)) continue;
     accelerometer.nodeName = entry;
-    accelerometer.node = tree.path(std::string(kDeviceNodes) + "/" + entry);
+    accelerometer.node = tree.path(node);
     accelerometer.inputNumber = inputNumber(tree, std::string(kInputClass) + "/" + entry);
     found.push_back(std::move(accelerometer));
   }

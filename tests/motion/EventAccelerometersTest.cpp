@@ -211,24 +211,41 @@ TEST_F(EventAccelerometerTest, UnpluggedNodeIsClosedAndReadingsResumeWhenItRetur
   EXPECT_EQ(back.sample, (Sample{127, 0, -26}));
 }
 
-// A node that vanishes while its device still shows in sysfs fails the reading that finds it
-// gone, and closes it there rather than at the next lookup.
-TEST_F(EventAccelerometerTest, ANodeThatVanishesUnderAReadingFailsIt) {
-  SensorOptions chosen;
-  chosen.sensorChoice = "event6";
-  const auto before = openDescriptors();
-  ASSERT_EQ(installSensorServices(chosen), "");
-  ASSERT_EQ(readSmc().status, kMotionOk);
-
+// An open node whose file is gone, or is now another device's, fails the reading that finds it
+// so and is closed there, whoever looked it up and whenever; opening it again starts afresh.
+TEST_F(EventAccelerometerTest, AnOpenNodeThatVanishesOrIsReplacedFailsItsReadingAndCloses) {
   const auto node = testbed() / "dev/input/event6";
   const auto target = std::filesystem::read_symlink(node);
-  std::filesystem::remove(node);
-  EXPECT_EQ(readSmc().status, kMotionReadFailed);
-  EXPECT_EQ(openDescriptors(), before);
-  EXPECT_EQ(readSmc().status, kMotionOpenFailed);
+  const auto otherDevice = std::filesystem::read_symlink(testbed() / "dev/input/event5");
+  const struct {
+    const char* name;
+    std::filesystem::path replacement;  // empty: the node is removed
+  } cases[] = {{"removed", {}}, {"replaced by another device's node", otherDevice}};
+  const auto found = linux_sensors::findEventAccelerometers(linux_sensors::SysfsTree("/"));
+  const auto tablet = std::find_if(found.begin(), found.end(),
+                                   [](const auto& d) { return d.nodeName == "event6"; });
+  ASSERT_NE(tablet, found.end());
 
-  std::filesystem::create_symlink(target, node);
-  EXPECT_EQ(readSmc().status, kMotionOk);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = openDescriptors();
+    linux_sensors::EventNode tabletNode(tablet->node, *tablet->kind);
+    ASSERT_EQ(tabletNode.open(), 0);
+    linux_sensors::SensorRecord record{};
+    ASSERT_EQ(tabletNode.read(record), 0);
+
+    std::filesystem::remove(node);
+    if (!c.replacement.empty()) std::filesystem::create_symlink(c.replacement, node);
+    EXPECT_NE(tabletNode.read(record), 0);
+    EXPECT_FALSE(tabletNode.isOpen());
+    EXPECT_EQ(openDescriptors(), before);
+
+    std::filesystem::remove(node);
+    std::filesystem::create_symlink(target, node);
+    ASSERT_EQ(tabletNode.open(), 0);
+    EXPECT_EQ(tabletNode.read(record), 0);
+    EXPECT_EQ(record, (linux_sensors::SensorRecord{103, 0, 26}));
+  }
 }
 
 }  // namespace
