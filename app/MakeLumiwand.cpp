@@ -1,13 +1,25 @@
+#include <string_view>
+
 #include "BuildInfo.h"
 #include "app/Lumiwand.h"
 #include "motion/SensorSetup.h"
 
 namespace lumiwand {
+namespace {
+
+// The --sensor value that asks what there is rather than choosing.
+constexpr std::string_view kListSensorsChoice = "list";
+
+}  // namespace
 
 ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
   SensorOptions sensors;
+  if (options.sensor == kListSensorsChoice) {
+    return ControllerOrError{nullptr, {}, listEventSensors(sensors)};
+  }
   sensors.replayFile = options.replayFile;
   sensors.recordFile = options.recordFile;
+  sensors.sensorChoice = options.sensor;
   if (std::string problem = installSensorServices(sensors); !problem.empty()) {
     return ControllerOrError{nullptr, problem};
   }

@@ -7,9 +7,28 @@
 #include "motion/ReplayRegistry.h"
 #include "motion/SampleRecorder.h"
 #include "motion/SensorServices.h"
+#include "motion/linux/ChosenSensorRegistry.h"
+#include "motion/linux/EventAccelerometers.h"
 #include "motion/linux/LinuxSensorRegistry.h"
 
 namespace lumiwand {
+namespace {
+
+std::string sensorChoiceProblem(const SensorOptions& options) {
+  const auto found =
+      linux_sensors::findEventAccelerometers(linux_sensors::SysfsTree(options.sysRoot));
+  for (const auto& device : found) {
+    if (linux_sensors::matchesSensorChoice(device, options.sensorChoice)) return {};
+  }
+  return "--sensor: no input-event accelerometer matches \"" + options.sensorChoice + "\" (found " +
+         std::to_string(found.size()) + "; see --sensor list)";
+}
+
+}  // namespace
+
+std::string listEventSensors(const SensorOptions& options) {
+  return linux_sensors::describeEventAccelerometers(linux_sensors::SysfsTree(options.sysRoot));
+}
 
 std::string installSensorServices(const SensorOptions& options) {
   std::shared_ptr<SensorRegistry> registry;
@@ -19,6 +38,10 @@ std::string installSensorServices(const SensorOptions& options) {
     if (!read.parse.error.empty()) return read.parse.error;
     replayed = read.identity;
     registry = std::make_shared<ReplayRegistry>(std::move(read.parse.readings));
+  } else if (!options.sensorChoice.empty()) {
+    if (std::string problem = sensorChoiceProblem(options); !problem.empty()) return problem;
+    registry = std::make_shared<linux_sensors::ChosenSensorRegistry>(options.sysRoot,
+                                                                     options.sensorChoice);
   } else {
     registry = std::make_shared<linux_sensors::LinuxSensorRegistry>(options.sysRoot);
   }

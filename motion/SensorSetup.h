@@ -8,6 +8,8 @@ struct SensorOptions {
   std::string replayFile;
   std::string recordFile;
   std::string sysRoot = "/";
+  // An input-event accelerometer the user chose by node or name; empty: the first sensor found.
+  std::string sensorChoice;
 };
 
 // Installs the process's sensor services used by getMotion: a replay of replayFile when it is
@@ -15,6 +17,10 @@ struct SensorOptions {
 // set. Answers an error message naming the file (and the line) when the replay file cannot be
 // read, is refused or holds a bad line, or when the recording cannot start; nothing is
 // installed then. Empty on success.
+// A sensor choice that matches no input-event accelerometer is refused the same way.
 std::string installSensorServices(const SensorOptions& options);
+
+// The input-event accelerometers under sysRoot, one line each, for --sensor list.
+std::string listEventSensors(const SensorOptions& options);
 
 }  // namespace lumiwand

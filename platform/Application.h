@@ -27,15 +27,19 @@ struct LaunchOptions {
   bool verbose = false;
   std::string replayFile;  // empty: the machine's own sensor
   std::string recordFile;  // empty: no recording
+  std::string sensor;      // an input-event accelerometer's node or name, or "list"; empty: any
   std::string soundsDir;   // empty: the sound bank installed beside the binary
   std::string versionUrl;  // the version service's base address, ending in "current="
 };
 
 // Builds the controller once the desktop exists. An empty controller with a message refuses
-// the start: the message is printed and the process exits non-zero.
+// the start: the message is printed and the process exits non-zero. An empty controller with
+// output instead answered a question of the options (--sensor list): the output goes to
+// standard output and the process ends successfully.
 struct ControllerOrError {
   std::unique_ptr<ApplicationDelegate> controller;
   std::string error;
+  std::string output{};
 };
 using ControllerFactory = std::function<ControllerOrError(Desktop&, const LaunchOptions&)>;
 

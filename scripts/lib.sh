@@ -7,7 +7,7 @@ LUMIWAND_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libsdl2-mixer-dev libjack-jackd2-dev
   librsvg2-bin
-  xdg-utils
+  xdg-utils libevdev-dev
 )
 # What configuring the test suites and benchmarks needs: their libraries and the validators that
 # the suites name at configure time.

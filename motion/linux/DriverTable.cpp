@@ -15,6 +15,8 @@ constexpr std::array kSmcDrivers{
     SensorDriver{"applesmc", probeAppleSmc},
     SensorDriver{"lis3lv02d", probeLis3lv02d},
     SensorDriver{"hdaps", probeHdaps},
+    // Last: a laptop's own sensor outranks a controller in the hand.
+    SensorDriver{"evdev", probeEventAccelerometers},
 };
 
 struct ServiceDrivers {

@@ -44,6 +44,7 @@ class SysfsService : public SensorService {
       : device_(std::move(device)), reader_(std::move(reader)) {}
 
   ServiceStatus open(std::unique_ptr<SensorConnection>& connection) override {
+    if (device_.live) return openLiveSensor(device_.live, connection);
     std::vector<UniqueFd> files;
     for (const auto& path : device_.files) {
       int error = 0;

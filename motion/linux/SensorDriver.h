@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,15 +10,18 @@
 #include <vector>
 
 #include "motion/linux/AxisScaling.h"
+#include "motion/linux/LiveSensor.h"
 #include "motion/linux/SysfsTree.h"
 
 namespace lumiwand::linux_sensors {
 
 // A sensor a driver found: the files every reading opens (in this order) and how their texts
-// become the answer record. decode answers nullopt for text it cannot read.
+// become the answer record. decode answers nullopt for text it cannot read. A sensor that stays
+// open between readings is live instead, and has no files.
 struct SensorDevice {
   std::vector<std::filesystem::path> files;
   std::function<std::optional<SensorRecord>(std::span<const std::string> texts)> decode;
+  std::shared_ptr<LiveSensor> live;
 };
 
 // One accelerometer driver: probe answers the devices it finds under the tree, best first.
@@ -32,6 +36,7 @@ std::vector<SensorDevice> probeIioAccelerometers(const SysfsTree& tree);
 std::vector<SensorDevice> probeAppleSmc(const SysfsTree& tree);
 std::vector<SensorDevice> probeLis3lv02d(const SysfsTree& tree);
 std::vector<SensorDevice> probeHdaps(const SysfsTree& tree);
+std::vector<SensorDevice> probeEventAccelerometers(const SysfsTree& tree);
 
 // The drivers that serve a service name, in probe order; empty for a name nobody serves.
 std::span<const SensorDriver> driversForService(std::string_view serviceName);

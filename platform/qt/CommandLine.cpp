@@ -13,6 +13,8 @@
 namespace lumiwand::qt {
 namespace {
 
+constexpr const char* kListSensors = "list";
+
 std::string quoted(const QString& path) { return "\"" + path.toStdString() + "\""; }
 
 // Empty when the replay file is one to read. Only looked at, never opened here: opening a FIFO
@@ -49,6 +51,11 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
                                    "to standard error.");
   const QCommandLineOption replay("replay", "Read motion from FILE instead of the sensor.", "FILE");
   const QCommandLineOption record("record", "Write every good motion reading to FILE.", "FILE");
+  const QCommandLineOption sensor("sensor",
+                                  "Read motion from the input-event accelerometer (a game "
+                                  "controller's motion sensor) whose node or name is SENSOR; "
+                                  "\"list\" shows the ones found and exits.",
+                                  "SENSOR");
   const QCommandLineOption sounds("sounds",
                                   "Play the sound files in DIR instead of the built-in "
                                   "bank.",
@@ -57,7 +64,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
                                       "Base address of the version service (default: " +
                                           QString::fromStdString(defaultVersionUrl) + ").",
                                       "URL", QString::fromStdString(defaultVersionUrl));
-  parser.addOptions({help, version, verbose, replay, record, sounds, versionUrl});
+  parser.addOptions({help, version, verbose, replay, record, sensor, sounds, versionUrl});
 
   if (!parser.parse(arguments)) return RefuseStart{parser.errorText().toStdString()};
   if (parser.isSet(help)) {
@@ -82,6 +89,13 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
   options.replayFile = parser.value(replay).toStdString();
   options.recordFile = parser.value(record).toStdString();
   options.soundsDir = parser.value(sounds).toStdString();
+  options.sensor = parser.value(sensor).toStdString();
+  if (parser.isSet(sensor) && options.sensor.empty()) {
+    return RefuseStart{"--sensor: give a node (/dev/input/event7), a name, or \"list\""};
+  }
+  if (parser.isSet(sensor) && parser.isSet(replay) && options.sensor != kListSensors) {
+    return RefuseStart{"--sensor and --replay both name where motion comes from; give one"};
+  }
   options.versionUrl = parser.value(versionUrl).toStdString();
   if (parser.isSet(replay)) {
     if (auto problem = replayFileProblem(parser.value(replay)); !problem.empty()) {

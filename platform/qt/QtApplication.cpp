@@ -87,6 +87,10 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   // controller is declared after it so that it goes first at the end.
   MainWindow window;
   ControllerOrError made = factory(desktop, options);
+  if (!made.controller && made.error.empty() && !made.output.empty()) {
+    printToStandardOutput(made.output);
+    return EXIT_SUCCESS;
+  }
   if (!made.controller) {
     writeStandardError(std::string(kApplicationName) + ": " +
                        (made.error.empty() ? "the controller refused to start" : made.error));

@@ -31,6 +31,7 @@ EXPECTED_FILES = sorted(
      f"{ICON_THEME}/scalable/apps/{APP_ID}.svg",
      f"{ICON_THEME}/symbolic/apps/{APP_ID}-symbolic.svg",
      MAN_PAGE,
+     "lib/udev/rules.d/70-lumiwand-accelerometers.rules",
      f"{DOC_DIR}/copyright",
      f"{DOC_DIR}/changelog.gz"] +
     [f"{ICON_THEME}/{size}x{size}/apps/{APP_ID}.png" for size in ICON_SIZES] +

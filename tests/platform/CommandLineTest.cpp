@@ -59,13 +59,24 @@ TEST_F(CommandLineTest, EveryOptionReachesTheLaunchOptions) {
   EXPECT_EQ(options.versionUrl, "http://127.0.0.1:1/v?c=");
 }
 
+TEST_F(CommandLineTest, SensorChoiceReachesTheLaunchOptions) {
+  for (const char* choice : {"/dev/input/event7", "DualSense", "list"}) {
+    const auto result = parse({"--sensor", choice});
+    ASSERT_TRUE(std::holds_alternative<StartWith>(result)) << choice;
+    EXPECT_EQ(std::get<StartWith>(result).options.sensor, choice);
+  }
+  // Listing the sensors reads no motion, so it does not compete with a replay.
+  EXPECT_TRUE(std::holds_alternative<StartWith>(parse({"--sensor", "list", "--replay", replay})));
+}
+
 TEST_F(CommandLineTest, VersionAndHelpPrintAndEnd) {
   const auto version = parse({"--version"});
   ASSERT_TRUE(std::holds_alternative<PrintAndExit>(version));
   EXPECT_EQ(std::get<PrintAndExit>(version).text, "lumiwand 1.0.0\n");
   const auto help = parse({"--help"});
   ASSERT_TRUE(std::holds_alternative<PrintAndExit>(help));
-  for (const char* option : {"--verbose", "--replay", "--record", "--sounds", "--version-url"}) {
+  for (const char* option :
+       {"--verbose", "--replay", "--record", "--sensor", "--sounds", "--version-url"}) {
     EXPECT_NE(std::get<PrintAndExit>(help).text.find(option), std::string::npos) << option;
   }
 }
@@ -104,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ReplayIsADevice", {"--replay", "/dev/zero"}, "not a regular file"},
         RefusalCase{"MissingSoundsFolder", {"--sounds", "@/nowhere"}, "no such folder"},
         RefusalCase{"SoundsIsAFile", {"--sounds", "@/motion.txt"}, "not a folder"},
-        RefusalCase{"EmptyRecordName", {"--record="}, "record"}),
+        RefusalCase{"EmptyRecordName", {"--record="}, "record"},
+        RefusalCase{"EmptySensorChoice", {"--sensor="}, "--sensor"},
+        RefusalCase{"SensorAndReplay", {"--sensor", "event7", "--replay", "@/motion.txt"},
+                    "--sensor and --replay"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
