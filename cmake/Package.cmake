@@ -36,7 +36,7 @@ else()
   # Without dpkg-shlibdeps, the libraries the program links, as Debian 12 names them.
   string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), "
-    "libqt6network6 (>= 6.4), libqt6dbus6 (>= 6.4), libsdl2-mixer-2.0-0, ${lumiwand_runtime_parts}")
+    "libqt6network6 (>= 6.4), libqt6dbus6 (>= 6.4), libpulse0, libsndfile1, ${lumiwand_runtime_parts}")
 endif()
 # Native Wayland windows; without it Qt still shows the window through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

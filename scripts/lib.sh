@@ -5,7 +5,7 @@
 LUMIWAND_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
-  libsdl2-mixer-dev libjack-jackd2-dev
+  libpulse-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils
 )

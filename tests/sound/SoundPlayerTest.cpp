@@ -111,8 +111,8 @@ class SdlSoundPlayerOnServer : public ::testing::Test {
     ASSERT_TRUE(recorder_->running()) << "parec could not start";
     ASSERT_TRUE(recorder_->waitForFrames(framesFor(kRecorderWarmUp), kDeadline))
         << "the sink's monitor delivers nothing";
-    player_ = qt::makeSdlSoundPlayer(
-        dir_.string(), [this](const std::string& line) { warnings_.push_back(line); });
+    player_ = qt::makeSoundPlayer(dir_.string(),
+                                  [this](const std::string& line) { warnings_.push_back(line); });
   }
 
   void TearDown() override {
@@ -194,8 +194,8 @@ TEST_F(SdlSoundPlayerOnServer, MissingUnreadableAndUnknownNamesAreSilent) {
 TEST_F(SdlSoundPlayerOnServer, FindsTheWholeBuiltBankWithoutComplaint) {
   player_.reset();  // one player at a time: they share the process's mixer
   std::vector<std::string> warnings;
-  auto bank = qt::makeSdlSoundPlayer(LUMIWAND_SOUNDS_DIR,
-                                     [&](const std::string& line) { warnings.push_back(line); });
+  auto bank = qt::makeSoundPlayer(LUMIWAND_SOUNDS_DIR,
+                                  [&](const std::string& line) { warnings.push_back(line); });
   EXPECT_EQ(bank->soundsFound(), 20);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
