@@ -15,7 +15,9 @@ using std::chrono::milliseconds;
 // What the server keeps queued of the hum: long enough that this process wakes only a few
 // times a second to top it up, short enough that the server does not ask its device for a
 // long period, which would hold back the effects played beside the hum.
-constexpr milliseconds kBufferTarget{250};
+constexpr milliseconds kBufferTarget{500};
+// How much of it may run out before it is topped up: the time between two wake-ups.
+constexpr milliseconds kTopUp{125};
 // How early the hum counts as ended. The controller looks every 10 ms from the window's
 // thread; this leaves room for that thread being held up by far more than one look.
 constexpr milliseconds kJoinLead{200};
@@ -63,7 +65,10 @@ void HumStream::play() {
     const std::uint64_t heard = heardBytes();
     if (heard + joinLeadBytes() >= end && heard < end) {
       ++copies_;
-      if (pa_stream_get_state(stream_) == PA_STREAM_READY) fill(pa_stream_writable_size(stream_));
+      if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        fill(pa_stream_writable_size(stream_));
+        updatePosition();
+      }
       return;
     }
     // Still sounding: a replay restarts it. Long over: start afresh, so it plays from the top.
@@ -102,10 +107,12 @@ void HumStream::open() {
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(bytesFor(kBufferTarget, spec));
   attr.prebuf = 0;  // start with the first bytes; never stall waiting for a full buffer
-  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(bytesFor(kTopUp, spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
-  const auto flags =
-      static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+  // The position is interpolated on our clock from a reading taken when the stream starts and
+  // whenever a copy joins; automatic readings would cost a round trip to the server several
+  // times a second for a drift of a few parts per million.
+  const auto flags = PA_STREAM_INTERPOLATE_TIMING;
   copies_ = 1;
   written_ = 0;
   if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) != 0) stop();
@@ -141,8 +148,14 @@ void HumStream::onWritable(pa_stream*, std::size_t bytes, void* self) {
   static_cast<HumStream*>(self)->fill(bytes);
 }
 
+void HumStream::updatePosition() {
+  if (pa_operation* op = pa_stream_update_timing_info(stream_, nullptr, nullptr))
+    pa_operation_unref(op);
+}
+
 void HumStream::onState(pa_stream* stream, void* self) {
   const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (state == PA_STREAM_READY) static_cast<HumStream*>(self)->updatePosition();
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
     static_cast<HumStream*>(self)->stop();
 }

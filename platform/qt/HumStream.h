@@ -11,8 +11,9 @@
 
 namespace lumiwand::qt {
 
-// The hum on a playback stream of its own with a long buffer, so humming wakes this process
-// and the sound server a few times a second instead of every few milliseconds.
+// One name's sound on a playback stream of its own with a long buffer, so humming wakes this
+// process and the sound server a few times a second instead of every few milliseconds. The
+// hum always plays this way; other sounds only where the server's sample cache fails us.
 //
 // The controller keeps the hum going by replaying it whenever it is not playing. To make that
 // seamless, the hum counts as ended once no more than its last kJoinLead is left to hear, and a
@@ -41,6 +42,7 @@ class HumStream {
  private:
   void open();
   void fill(std::size_t writable);
+  void updatePosition();
   // Bytes of the stream heard so far, as the server's timing tells it; 0 before it knows.
   std::uint64_t heardBytes() const;
   std::uint64_t joinLeadBytes() const;

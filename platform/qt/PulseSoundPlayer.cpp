@@ -94,6 +94,9 @@ class PulseSoundPlayer final : public SoundPlayer {
 
   // Main-loop side, called with its lock held.
   void onContextState();
+  void onServerInfo(const pa_server_info* server);
+  bool streamed(std::size_t index) const;
+  void startUpload(std::size_t index);
   void connectionEnded();
   void settleFirstConnection();
   void onPlaybackEvent(pa_subscription_event_type_t type, std::uint32_t index);
@@ -126,7 +129,11 @@ class PulseSoundPlayer final : public SoundPlayer {
   std::string lastError_;
   std::array<Slot, kBankSize> slots_;
   std::array<SlotTag, kBankSize> tags_;
-  HumStream hum_;
+  // Each name's own stream: always the hum's way, and every sound's on a server whose sample
+  // cache cannot be relied on (see onServerInfo).
+  std::array<HumStream, kBankSize> streams_;
+  bool serverKnown_ = false;
+  bool streamsOnly_ = false;
   std::size_t humSlot_ = 0;
   std::thread loader_;
   std::atomic<bool> closing_{false};
@@ -215,16 +222,11 @@ void PulseSoundPlayer::loadBank() {
     Slot& slot = slots_[i];
     if (!ok) {
       slot.wanted = slot.playing = false;
-      if (i == humSlot_) hum_.dropSound();
+      streams_[i].dropSound();
     } else {
       slot.sound = std::move(sound);
-      if (i == humSlot_) {
-        hum_.setSound(slot.sound);
-      } else if (ready_) {
-        slot.upload.start(
-            context_, sampleName(i), slot.sound,
-            [this, i](bool done, const std::string& why) { onUploaded(i, done, why); });
-      }
+      streams_[i].setSound(slot.sound);
+      if (serverKnown_ && !streamed(i)) startUpload(i);
     }
     pa_threaded_mainloop_unlock(loop_);
   }
@@ -261,13 +263,14 @@ void PulseSoundPlayer::onContextState() {
     pa_operation* op =
         pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr);
     if (op != nullptr) pa_operation_unref(op);
-    hum_.attach(context_);
-    for (std::size_t i = 0; i < kBankSize; ++i) {
-      if (i == humSlot_ || slots_[i].sound == nullptr) continue;
-      slots_[i].upload.start(
-          context_, sampleName(i), slots_[i].sound,
-          [this, i](bool ok, const std::string& why) { onUploaded(i, ok, why); });
-    }
+    for (HumStream& stream : streams_) stream.attach(context_);
+    if (pa_operation* info = pa_context_get_server_info(
+            context_,
+            [](pa_context*, const pa_server_info* server, void* self) {
+              static_cast<PulseSoundPlayer*>(self)->onServerInfo(server);
+            },
+            this))
+      pa_operation_unref(info);
     if (lost_) queueWarning("Sound server is back");
     lost_ = false;
     everReady_ = true;
@@ -309,9 +312,36 @@ void PulseSoundPlayer::settleFirstConnection() {
   connectSettled_.notify_all();
 }
 
+// PipeWire's PulseAudio service (0.3.65, Debian 12) takes uploads but fails some of them and
+// plays none of the cached sounds where we could hear them; there every sound gets a stream.
+void PulseSoundPlayer::onServerInfo(const pa_server_info* server) {
+  serverKnown_ = true;
+  streamsOnly_ = server == nullptr || server->server_name == nullptr ||
+                 std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
+  for (std::size_t i = 0; i < kBankSize; ++i) {
+    if (streamed(i)) {
+      if (slots_[i].wanted) streams_[i].play();
+      slots_[i].wanted = slots_[i].playing = false;
+    } else if (slots_[i].sound != nullptr) {
+      startUpload(i);
+    }
+  }
+}
+
+bool PulseSoundPlayer::streamed(std::size_t index) const {
+  return index == humSlot_ || streamsOnly_;
+}
+
+void PulseSoundPlayer::startUpload(std::size_t index) {
+  slots_[index].upload.start(
+      context_, sampleName(index), slots_[index].sound,
+      [this, index](bool ok, const std::string& why) { onUploaded(index, ok, why); });
+}
+
 void PulseSoundPlayer::forgetServer() {
   ready_ = false;
-  hum_.detach();
+  serverKnown_ = streamsOnly_ = false;
+  for (HumStream& stream : streams_) stream.detach();
   for (Slot& slot : slots_) {
     slot.upload.cancel();
     slot.cached = slot.wanted = slot.playing = false;
@@ -410,8 +440,8 @@ void PulseSoundPlayer::play(const std::string& name) {
   pa_threaded_mainloop_lock(loop_);
   Slot& slot = slots_[*index];
   if (slot.usable && ready_) {
-    if (*index == humSlot_) {
-      hum_.play();
+    if (serverKnown_ && streamed(*index)) {
+      streams_[*index].play();
     } else {
       // Playing a name again cuts what it still plays: a restart.
       endPlayback(slot);
@@ -431,11 +461,8 @@ void PulseSoundPlayer::stop(const std::string& name) {
   const std::optional<std::size_t> index = slotOf(name);
   if (!index || loop_ == nullptr) return;
   pa_threaded_mainloop_lock(loop_);
-  if (*index == humSlot_) {
-    hum_.stop();
-  } else {
-    endPlayback(slots_[*index]);
-  }
+  streams_[*index].stop();
+  endPlayback(slots_[*index]);
   pa_threaded_mainloop_unlock(loop_);
 }
 
@@ -444,14 +471,14 @@ bool PulseSoundPlayer::isPlaying(const std::string& name) {
   const std::optional<std::size_t> index = slotOf(name);
   if (!index || loop_ == nullptr) return false;
   pa_threaded_mainloop_lock(loop_);
-  const bool playing = *index == humSlot_ ? hum_.isPlaying() : slots_[*index].playing;
+  const bool playing = streams_[*index].isPlaying() || slots_[*index].playing;
   pa_threaded_mainloop_unlock(loop_);
   return playing;
 }
 
 // The cache is the server's, shared by every client: what we put there goes when we do.
 void PulseSoundPlayer::cleanUpServer() {
-  hum_.detach();
+  for (HumStream& stream : streams_) stream.detach();
   if (!ready_) return;
   pa_operation* last = nullptr;
   for (std::size_t i = 0; i < kBankSize; ++i) {
