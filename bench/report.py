@@ -48,21 +48,22 @@ def mib(kib):
     return "%.1f MiB" % (kib / 1024.0)
 
 
-def latency_rows(latency):
+def latency_rows(latency, server=""):
     if latency is None:
-        return [["play-to-sound latency", "not measured", "", "", ""]]
+        return [["play-to-sound latency" + server, "not measured", "", "", ""]]
     ours, qt = latency["ours"], latency["qsoundeffect"]
     if not ours or not qt:
-        return [["play-to-sound latency", "no play heard", "", "", ""]]
+        return [["play-to-sound latency" + server, "no play heard", "", "", ""]]
     ratio = statistics.median(ours) / statistics.median(qt)
     missed = latency["ours_missed"] + latency["qsoundeffect_missed"]
     note = "" if not missed else " (%d plays unheard)" % missed
     return [
-        ["play-to-sound latency, median (%s, %d plays each%s)" % (latency["sound"], len(ours), note),
+        ["play-to-sound latency%s, median (%s, %d plays each%s)" % (server, latency["sound"],
+                                                                   len(ours), note),
          ms(statistics.median(ours)), "QSoundEffect " + ms(statistics.median(qt)),
          "<= %.0f ms; <= %.1f x peer (%.2f)" % (LATENCY_GOAL_MS, LATENCY_GOAL_RATIO, ratio),
          met(statistics.median(ours) <= LATENCY_GOAL_MS and ratio <= LATENCY_GOAL_RATIO)],
-        ["play-to-sound latency, max", ms(max(ours)), "QSoundEffect " + ms(max(qt)), "", ""],
+        ["play-to-sound latency%s, max" % server, ms(max(ours)), "QSoundEffect " + ms(max(qt)), "", ""],
     ]
 
 
@@ -72,7 +73,8 @@ def app_rows(app):
     rows = []
     if "start_to_first_sound_ms" in app:
         starts = app["start_to_first_sound_ms"]
-        rows.append(["start to first sound's onset, median (max) of %d starts" % len(starts),
+        rows.append(["start to first sound's onset, median (max) of %d starts (%s)"
+                     % (len(starts), app.get("sound_server", "")),
                      "%s (%s)" % (ms(statistics.median(starts)), ms(max(starts))), "",
                      "<= %.0f ms (median)" % FIRST_SOUND_GOAL_MS,
                      met(statistics.median(starts) <= FIRST_SOUND_GOAL_MS)])
@@ -174,6 +176,11 @@ def main():
     args = parser.parse_args()
     rows = latency_rows(load(args.folder, "latency.json"))
     rows += app_rows(load(args.folder, "app.json"))
+    pipewire_latency = load(args.folder, "latency-pipewire.json")
+    pipewire_app = load(args.folder, "app-pipewire.json")
+    rows += latency_rows(pipewire_latency, " on PipeWire")
+    if pipewire_app is not None:
+        rows += app_rows(pipewire_app)
     rows += tick_rows(load(args.folder, "tick.json"), load(args.folder, "callgrind.json"))
     load_average = ", ".join("%.2f" % v for v in os.getloadavg())
     text = "%s\n\nMeasured %s on %d CPUs (load average %s).\n" % (

@@ -19,6 +19,9 @@ LUMIWAND_TEST_PACKAGES=(
   qt6-multimedia-dev
 )
 
+# What scripts/bench adds: Debian 12's other sound server, to measure the sound path on both.
+LUMIWAND_BENCH_PACKAGES=(pipewire pipewire-pulse wireplumber dbus-x11)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
