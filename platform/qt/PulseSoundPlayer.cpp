@@ -58,10 +58,12 @@ std::optional<std::filesystem::path> fileFor(const std::filesystem::path& dir,
   return std::nullopt;
 }
 
-// One name of the bank. Everything but `file` and `usable` is guarded by the main loop's lock.
+// One name of the bank. Once the loader runs, everything but `file` is guarded by the main loop's
+// lock.
 struct Slot {
   std::filesystem::path file;
-  bool usable = false;  // a file whose header is sound and within the limits
+  bool usable = false;   // a file whose header is sound and within the limits, until it fails
+  bool refused = false;  // the server would not take it into its cache
   std::shared_ptr<const Sound> sound;
   SampleUpload upload;
   bool cached = false;   // in the server's sample cache
@@ -168,11 +170,16 @@ PulseSoundPlayer::PulseSoundPlayer(std::string directory,
     std::unique_lock lock(connectMutex_);
     connectSettled_.wait_for(lock, kConnectDeadline, [this] { return connectDone_; });
   }
+  bool settled = false;
+  {
+    std::lock_guard lock(connectMutex_);
+    settled = connectDone_;
+  }
   pa_threaded_mainloop_lock(loop_);
   if (!ready_) {
     const std::string reason =
-        connectDone_ ? lastError_
-                     : "no answer within " + std::to_string(kConnectDeadline.count()) + " s";
+        settled ? lastError_
+                : "no answer within " + std::to_string(kConnectDeadline.count()) + " s";
     warn_(oneLine("Sound is off: cannot open the sound device (" + reason + ")"));
     lost_ = true;
   }
@@ -221,7 +228,8 @@ void PulseSoundPlayer::loadBank() {
     pa_threaded_mainloop_lock(loop_);
     Slot& slot = slots_[i];
     if (!ok) {
-      slot.wanted = slot.playing = false;
+      // Named once above; from now on the name is silent and never playing.
+      slot.usable = slot.wanted = slot.playing = false;
       streams_[i].dropSound();
     } else {
       slot.sound = std::move(sound);
@@ -344,7 +352,7 @@ void PulseSoundPlayer::forgetServer() {
   for (HumStream& stream : streams_) stream.detach();
   for (Slot& slot : slots_) {
     slot.upload.cancel();
-    slot.cached = slot.wanted = slot.playing = false;
+    slot.cached = slot.refused = slot.wanted = slot.playing = false;
     slot.playback = PA_INVALID_INDEX;
     slot.answersDue.clear();
     ++slot.generation;
@@ -367,6 +375,7 @@ void PulseSoundPlayer::onUploaded(std::size_t index, bool ok, const std::string&
   if (!ok) {
     queueWarning("Cannot load sound " + slot.file.string() + ": the sound server refused it (" +
                  error + ")");
+    slot.refused = true;
     slot.wanted = slot.playing = false;
     return;
   }
@@ -439,7 +448,7 @@ void PulseSoundPlayer::play(const std::string& name) {
   if (!index || loop_ == nullptr) return;
   pa_threaded_mainloop_lock(loop_);
   Slot& slot = slots_[*index];
-  if (slot.usable && ready_) {
+  if (slot.usable && !slot.refused && ready_) {
     if (serverKnown_ && streamed(*index)) {
       streams_[*index].play();
     } else {
