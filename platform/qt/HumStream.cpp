@@ -82,6 +82,7 @@ void HumStream::stop() {
   if (stream_ == nullptr) return;
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
   pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
   stream_ = nullptr;
@@ -103,6 +104,7 @@ void HumStream::open() {
   if (stream_ == nullptr) return;
   pa_stream_set_write_callback(stream_, &HumStream::onWritable, this);
   pa_stream_set_state_callback(stream_, &HumStream::onState, this);
+  pa_stream_set_underflow_callback(stream_, &HumStream::onUnderflow, this);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(bytesFor(kBufferTarget, spec));
@@ -146,6 +148,15 @@ std::uint64_t HumStream::joinLeadBytes() const {
 
 void HumStream::onWritable(pa_stream*, std::size_t bytes, void* self) {
   static_cast<HumStream*>(self)->fill(bytes);
+}
+
+// Run dry with every copy written: nobody replayed it, so the stream has nothing left to do and
+// would only keep the server mixing silence for it.
+void HumStream::onUnderflow(pa_stream*, void* self) {
+  auto* hum = static_cast<HumStream*>(self);
+  if (hum->sound_ != nullptr && hum->written_ > 0 &&
+      hum->written_ == hum->copies_ * hum->sound_->bytes())
+    hum->stop();
 }
 
 void HumStream::updatePosition() {

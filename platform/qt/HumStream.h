@@ -49,6 +49,7 @@ class HumStream {
 
   static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
   static void onState(pa_stream* stream, void* self);
+  static void onUnderflow(pa_stream* stream, void* self);
 
   pa_context* context_ = nullptr;
   std::shared_ptr<const Sound> sound_;
