@@ -11,11 +11,13 @@ import math
 import os
 import statistics
 
-LATENCY_GOAL_MS = 12.0
-LATENCY_GOAL_RATIO = 0.6
+LATENCY_GOAL_MS = 10.0
+LATENCY_GOAL_RATIO = 0.5
+MOTION_P95_GOAL_MS = 114.0  # the figure before the sound path was re-chosen; no worse than it
 CPU_GOAL_PERCENT = 1.0
-PEAK_GOAL_MIB = 45.0
-FIRST_SOUND_GOAL_MS = 400.0
+ADDED_GOAL_RATIO = 0.7
+PEAK_GOAL_MIB = 40.0
+FIRST_SOUND_GOAL_MS = 250.0
 TICK_GOAL_US = 50.0
 TICK_PERIOD_MS = 100
 
@@ -46,21 +48,22 @@ def mib(kib):
     return "%.1f MiB" % (kib / 1024.0)
 
 
-def latency_rows(latency):
+def latency_rows(latency, server=""):
     if latency is None:
-        return [["play-to-sound latency", "not measured", "", "", ""]]
-    sdl, qt = latency["sdl"], latency["qsoundeffect"]
-    if not sdl or not qt:
-        return [["play-to-sound latency", "no play heard", "", "", ""]]
-    ratio = statistics.median(sdl) / statistics.median(qt)
-    missed = latency["sdl_missed"] + latency["qsoundeffect_missed"]
+        return [["play-to-sound latency" + server, "not measured", "", "", ""]]
+    ours, qt = latency["ours"], latency["qsoundeffect"]
+    if not ours or not qt:
+        return [["play-to-sound latency" + server, "no play heard", "", "", ""]]
+    ratio = statistics.median(ours) / statistics.median(qt)
+    missed = latency["ours_missed"] + latency["qsoundeffect_missed"]
     note = "" if not missed else " (%d plays unheard)" % missed
     return [
-        ["play-to-sound latency, median (%s, %d plays each%s)" % (latency["sound"], len(sdl), note),
-         ms(statistics.median(sdl)), "QSoundEffect " + ms(statistics.median(qt)),
+        ["play-to-sound latency%s, median (%s, %d plays each%s)" % (server, latency["sound"],
+                                                                   len(ours), note),
+         ms(statistics.median(ours)), "QSoundEffect " + ms(statistics.median(qt)),
          "<= %.0f ms; <= %.1f x peer (%.2f)" % (LATENCY_GOAL_MS, LATENCY_GOAL_RATIO, ratio),
-         met(statistics.median(sdl) <= LATENCY_GOAL_MS and ratio <= LATENCY_GOAL_RATIO)],
-        ["play-to-sound latency, max", ms(max(sdl)), "QSoundEffect " + ms(max(qt)), "", ""],
+         met(statistics.median(ours) <= LATENCY_GOAL_MS and ratio <= LATENCY_GOAL_RATIO)],
+        ["play-to-sound latency%s, max" % server, ms(max(ours)), "QSoundEffect " + ms(max(qt)), "", ""],
     ]
 
 
@@ -70,18 +73,12 @@ def app_rows(app):
     rows = []
     if "start_to_first_sound_ms" in app:
         starts = app["start_to_first_sound_ms"]
-        rows.append(["start to first sound's onset, median (max) of %d starts" % len(starts),
+        rows.append(["start to first sound's onset, median (max) of %d starts (%s)"
+                     % (len(starts), app.get("sound_server", "")),
                      "%s (%s)" % (ms(statistics.median(starts)), ms(max(starts))), "",
-                     "<= %.0f ms" % FIRST_SOUND_GOAL_MS,
+                     "<= %.0f ms (median)" % FIRST_SOUND_GOAL_MS,
                      met(statistics.median(starts) <= FIRST_SOUND_GOAL_MS)])
-        rows.append(["CPU humming at rest, %.0f s (share of one core)" % app["rest_seconds"],
-                     "%.2f %%" % app["app_cpu_percent"],
-                     "paplay looping the hum %.2f %%" % app["paplay_cpu_percent"],
-                     "<= %.0f %%" % CPU_GOAL_PERCENT,
-                     met(app["app_cpu_percent"] <= CPU_GOAL_PERCENT)])
-        rows.append(["peak memory (VmHWM) humming at rest", mib(app["app_peak_kib"]),
-                     "paplay " + mib(app["paplay_peak_kib"]), "<= %.0f MiB" % PEAK_GOAL_MIB,
-                     met(app["app_peak_kib"] / 1024.0 <= PEAK_GOAL_MIB)])
+        rows += rest_rows(app)
     if "read_to_sound_ms" in app:
         read, before = app["read_to_sound_ms"], app["tick_before_to_sound_ms"]
         lost = app["overlapped"] + app["unheard"]
@@ -92,8 +89,39 @@ def app_rows(app):
                      "", ""])
         rows.append(["motion-to-sound, jolt just after the previous tick -> onset, p50 / p95",
                      "%s / %s" % (ms(percentile(before, 0.5)), ms(percentile(before, 0.95))), "",
-                     "bounded by the %d ms tick + play latency" % TICK_PERIOD_MS, ""])
+                     "p95 <= %.0f ms (the %d ms tick + play latency)" % (MOTION_P95_GOAL_MS,
+                                                                         TICK_PERIOD_MS),
+                     met(percentile(before, 0.95) <= MOTION_P95_GOAL_MS)])
     return rows
+
+
+def busiest(threads, count=3):
+    """The threads that cost the most, as `name share% (wake-ups/s)`."""
+    ranked = sorted(threads.items(), key=lambda item: -item[1]["cpu_percent"])[:count]
+    return ", ".join("%s %.2f %% (%.0f/s)" % (name, entry["cpu_percent"], entry["wakeups_per_s"])
+                     for name, entry in ranked)
+
+
+def rest_rows(app):
+    seconds, server = app["rest_seconds"], app.get("sound_server", "sound server")
+    added, paplay_added = app["app_added_percent"], app["paplay_added_percent"]
+    ratio = added / paplay_added if paplay_added > 0 else float("inf")
+    return [
+        ["humming at rest, %.0f s: what the app adds (its CPU + %s above its idle %.2f %%), "
+         "share of one core" % (seconds, server, app["server_idle_percent"]),
+         "%.2f %% (app %.2f + server %.2f)" % (added, app["app_cpu_percent"],
+                                               app["app_server_percent"]),
+         "paplay looping the hum %.2f %% (paplay %.2f + server %.2f)" % (
+             paplay_added, app["paplay_cpu_percent"], app["paplay_server_percent"]),
+         "<= %.1f x peer (%.2f)" % (ADDED_GOAL_RATIO, ratio), met(ratio <= ADDED_GOAL_RATIO)],
+        ["humming at rest: the app's own CPU (busiest threads, wake-ups per second)",
+         "%.2f %%: %s" % (app["app_cpu_percent"], busiest(app["app_threads"])), "",
+         "<= %.0f %% of a core" % CPU_GOAL_PERCENT,
+         met(app["app_cpu_percent"] <= CPU_GOAL_PERCENT)],
+        ["peak memory (VmHWM) humming at rest", mib(app["app_peak_kib"]),
+         "paplay " + mib(app["paplay_peak_kib"]), "<= %.0f MiB" % PEAK_GOAL_MIB,
+         met(app["app_peak_kib"] / 1024.0 <= PEAK_GOAL_MIB)],
+    ]
 
 
 def benchmark_entry(tick, name, aggregate="median"):
@@ -124,8 +152,8 @@ def tick_rows(tick, callgrind):
         note = "" if not failed else " (%d failed reads)" % failed
         rows.append(["%s, median" % label,
                      "%.3g us wall, %.3g us CPU%s" % (wall, cpu, note), "",
-                     "well under %.0f us" % TICK_GOAL_US if goal else "",
-                     met(wall < TICK_GOAL_US) if goal else ""])
+                     "<= %.0f us CPU" % TICK_GOAL_US if goal else "",
+                     met(cpu <= TICK_GOAL_US) if goal else ""])
     if callgrind:
         rows.append(["tick's cost in instructions (callgrind, per tick, all threads)",
                      "getpos %.0f; computeTick %.0f" % (
@@ -148,6 +176,11 @@ def main():
     args = parser.parse_args()
     rows = latency_rows(load(args.folder, "latency.json"))
     rows += app_rows(load(args.folder, "app.json"))
+    pipewire_latency = load(args.folder, "latency-pipewire.json")
+    pipewire_app = load(args.folder, "app-pipewire.json")
+    rows += latency_rows(pipewire_latency, " on PipeWire")
+    if pipewire_app is not None:
+        rows += app_rows(pipewire_app)
     rows += tick_rows(load(args.folder, "tick.json"), load(args.folder, "callgrind.json"))
     load_average = ", ".join("%.2f" % v for v in os.getloadavg())
     text = "%s\n\nMeasured %s on %d CPUs (load average %s).\n" % (

@@ -39,7 +39,7 @@ else()
   # Without dpkg-shlibdeps, the libraries the program links, as Debian 12 names them.
   string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), "
-    "libqt6network6 (>= 6.4), libqt6dbus6 (>= 6.4), libsdl2-mixer-2.0-0, libevdev2, "
+    "libqt6network6 (>= 6.4), libqt6dbus6 (>= 6.4), libpulse0, libsndfile1, libevdev2, "
     "${lumiwand_runtime_parts}")
 endif()
 # Native Wayland windows; without it Qt still shows the window through XWayland.

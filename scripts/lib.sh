@@ -5,7 +5,7 @@
 LUMIWAND_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
-  libsdl2-mixer-dev libjack-jackd2-dev
+  libpulse-dev libsndfile1-dev
   librsvg2-bin
   xdg-utils libevdev-dev
 )
@@ -23,6 +23,9 @@ LUMIWAND_TEST_PACKAGES=(
   dpkg-dev file valgrind lintian
   qt6-multimedia-dev
 )
+
+# What scripts/bench adds: Debian 12's other sound server, to measure the sound path on both.
+LUMIWAND_BENCH_PACKAGES=(pipewire pipewire-pulse wireplumber dbus-x11)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -2,8 +2,9 @@
 server that scripts/test-env.sh starts (scripts/bench does it all):
 
   start     launch of the program to the first sound's onset on the sink
-  rest      CPU use and peak memory of the app humming at rest for 30 s, against `paplay`
-            looping the hum file over the same 30 s
+  rest      what humming at rest costs the machine: the app's CPU per thread, its wake-ups
+            and peak memory, and the sound server's CPU above its idle share, against `paplay`
+            looping the hum file; three 20 s windows one after the other
   motion    a replayed jolt to the onset of its sound
 
 Writes one JSON object to the file named by --out.
@@ -23,15 +24,15 @@ import time
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import proc_usage  # noqa: E402
 from sink_capture import RATE, SinkCapture  # noqa: E402
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 SILENCE_BEFORE = 0.15     # seconds of quiet sink wanted before a launch is timed
 GIVE_UP = 15.0            # seconds; a generous bound for anything to happen at all
 STOP_DEADLINE = 5.0
 STARTS = 5                # launches timed to their first sound
 SETTLE = 2.0              # seconds between the first sound and the start of the rest window
-REST_SECONDS = 30.0
+REST_SECONDS = 20.0
 JOLTS = 20
 TICKS_BEFORE_FIRST_JOLT = 30
 TICKS_PER_JOLT = 25       # 2.5 s: the jolt's hits and swing die out before the next one
@@ -93,13 +94,6 @@ class App:
 
     def tail(self, count=15):
         return "\n".join("    " + text for _, text in self.snapshot()[-count:])
-
-
-def cpu_seconds(pid):
-    """User + system time of a live process and all its threads, from /proc."""
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
 def peak_memory_kib(pid):
@@ -167,8 +161,24 @@ class PaplayLoop(threading.Thread):
         self.join(timeout=STOP_DEADLINE)
 
 
+def measure_idle_server(seconds):
+    """The sound server's own share with no client but the monitor reader: the base line
+    that the app's and paplay's figures are taken above."""
+    pids = proc_usage.server_pids()
+    if not pids:
+        raise RuntimeError("cannot find this environment's sound server process")
+    before = proc_usage.process_usage(pids)
+    time.sleep(seconds)
+    server = proc_usage.usage_between(before, proc_usage.process_usage(pids), seconds)
+    return pids, server
+
+
 def measure_start_and_rest(binary, sounds, rest_motion, capture):
+    """Start to first sound, then three windows of REST_SECONDS one after the other: the
+    server alone, the app humming at rest, paplay looping the hum. Each player's cost is its
+    own CPU plus what the server uses above its idle share."""
     args = ["--sounds", sounds, "--replay", rest_motion]
+    server_pids, idle = measure_idle_server(REST_SECONDS)
     starts = []
     for attempt in range(STARTS):
         app, ms = time_start(binary, args, capture)
@@ -178,21 +188,54 @@ def measure_start_and_rest(binary, sounds, rest_motion, capture):
     time.sleep(SETTLE)
     if app.process.poll() is not None:
         raise RuntimeError("the app ended while at rest:\n%s" % app.tail())
-    loop = PaplayLoop(os.path.join(sounds, "idle0.wav"))
-    begin, app_cpu_before = time.monotonic(), cpu_seconds(app.process.pid)
-    loop.start()
-    time.sleep(REST_SECONDS)
-    app_cpu = cpu_seconds(app.process.pid) - app_cpu_before
-    app_peak = peak_memory_kib(app.process.pid)
-    loop.finish()
-    elapsed = time.monotonic() - begin
+    pid = app.process.pid
+    begin = time.monotonic()
+    before = proc_usage.process_usage([pid] + server_pids)
+    time.sleep(REST_SECONDS / 2)
+    streams = proc_usage.playback_streams()
+    time.sleep(REST_SECONDS / 2)
+    after = proc_usage.process_usage([pid] + server_pids)
+    app_seconds = time.monotonic() - begin
+    app_threads = proc_usage.usage_between({pid: before[pid]}, {pid: after[pid]}, app_seconds)
+    server_with_app = proc_usage.usage_between(
+        {p: before[p] for p in server_pids}, {p: after[p] for p in server_pids}, app_seconds)
+    app_peak = peak_memory_kib(pid)
     app.stop()
+
+    loop = PaplayLoop(os.path.join(sounds, "idle0.wav"))
+    begin = time.monotonic()
+    before = proc_usage.process_usage(server_pids)
+    loop.start()
+    time.sleep(REST_SECONDS / 2)
+    paplay_streams = proc_usage.playback_streams()
+    time.sleep(REST_SECONDS / 2)
+    after = proc_usage.process_usage(server_pids)
+    loop.finish()
+    paplay_seconds = time.monotonic() - begin
+    server_with_paplay = proc_usage.usage_between(before, after, paplay_seconds)
+
+    idle_share = proc_usage.total_cpu_percent(idle)
+    app_own = proc_usage.total_cpu_percent(app_threads)
+    paplay_own = 100.0 * loop.cpu / paplay_seconds
+    app_server = proc_usage.total_cpu_percent(server_with_app) - idle_share
+    paplay_server = proc_usage.total_cpu_percent(server_with_paplay) - idle_share
     return {
         "start_to_first_sound_ms": starts,
-        "rest_seconds": elapsed,
-        "app_cpu_percent": 100.0 * app_cpu / elapsed,
+        "rest_seconds": REST_SECONDS,
+        "sound_server": proc_usage.server_name(),
+        "server_idle_percent": idle_share,
+        "server_idle_threads": idle,
+        "app_cpu_percent": app_own,
+        "app_threads": app_threads,
+        "app_server_percent": app_server,
+        "app_server_threads": server_with_app,
+        "app_added_percent": app_own + app_server,
+        "app_streams": streams,
         "app_peak_kib": app_peak,
-        "paplay_cpu_percent": 100.0 * loop.cpu / elapsed,
+        "paplay_cpu_percent": paplay_own,
+        "paplay_server_percent": paplay_server,
+        "paplay_added_percent": paplay_own + paplay_server,
+        "paplay_streams": paplay_streams,
         "paplay_peak_kib": loop.peak_kib,
         "paplay_plays": loop.plays,
     }

@@ -1,4 +1,4 @@
-// Play-to-sound latency, side by side: our SDL sound layer and a QSoundEffect player of the
+// Play-to-sound latency, side by side: our sound player and a QSoundEffect player of the
 // same file, played in alternation in one run on the test sound server's null sink. Each play
 // is timed from the call to the moment the sink mixed the sound's first audible sample, read
 // from the monitor recording on the same clock (see SinkCapture). Prints one JSON object.
@@ -186,14 +186,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto sdl = lumiwand::qt::makeSdlSoundPlayer(
+  auto ours = lumiwand::qt::makeSoundPlayer(
       options.sounds.string(), [](const std::string& line) { std::cerr << line << "\n"; });
   QtEffectPeer effect(file);
   std::vector<Peer> peers;
-  peers.push_back(Peer{"sdl",
+  peers.push_back(Peer{"ours",
                        [] { return true; },
-                       [&] { sdl->play(options.sound); },
-                       [&] { sdl->stop(options.sound); },
+                       [&] { ours->play(options.sound); },
+                       [&] { ours->stop(options.sound); },
                        {},
                        0});
   peers.push_back(Peer{"qsoundeffect",

@@ -21,7 +21,7 @@ namespace lumiwand::linux_sensors {
 struct SensorDevice {
   std::vector<std::filesystem::path> files;
   std::function<std::optional<SensorRecord>(std::span<const std::string> texts)> decode;
-  std::shared_ptr<LiveSensor> live;
+  std::shared_ptr<LiveSensor> live = nullptr;
 };
 
 // One accelerometer driver: probe answers the devices it finds under the tree, best first.

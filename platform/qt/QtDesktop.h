@@ -16,15 +16,15 @@ using SoundPlayerFactory = std::function<std::unique_ptr<SoundPlayer>(
 struct DesktopOptions {
   std::string soundsDir;  // empty: the bank installed beside the executable
   bool verbose = false;   // event lines on standard error
-  SoundPlayerFactory makePlayer = makeSdlSoundPlayer;
+  SoundPlayerFactory makePlayer = makeSoundPlayer;
 };
 
 // The bank beside the executable: <dir of the executable>/../share/lumiwand/sounds. The build
 // tree (bin/ and share/ side by side) and an installed prefix both have this shape.
 std::string defaultSoundsDir();
 
-// The desktop services on Qt Widgets and SDL2_mixer. Needs a QApplication for alerts and a
-// QCoreApplication for everything else; lives on its thread.
+// The desktop services on Qt Widgets and the desktop's sound server. Needs a QApplication for
+// alerts and a QCoreApplication for everything else; lives on its thread.
 class QtDesktop : public Desktop {
  public:
   explicit QtDesktop(DesktopOptions options);

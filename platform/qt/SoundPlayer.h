@@ -22,13 +22,24 @@ class SoundPlayer {
 
 // The names every sound bank carries.
 inline constexpr const char* kSoundBankNames[] = {
-    "start0", "idle0",   "on0",     "off0",    "swing0", "swing1", "swing2",
-    "swing3", "swing4",  "swing5",  "swing6",  "swing7", "strike0", "strike1",
-    "strike2", "hit0",   "hit1",    "hit2",    "hit3",   "hit4"};
+    "start0",  "idle0",  "on0",    "off0",   "swing0", "swing1",  "swing2",
+    "swing3",  "swing4", "swing5", "swing6", "swing7", "strike0", "strike1",
+    "strike2", "hit0",   "hit1",   "hit2",   "hit3",   "hit4"};
 
-// The SDL2_mixer player (48 kHz, 512-frame buffer, one channel per name). warn receives one
-// line when the sound server cannot be opened; the player then stays silent.
-std::unique_ptr<SoundPlayer> makeSdlSoundPlayer(const std::string& directory,
-                                                std::function<void(const std::string&)> warn);
+// The bank's drone, which the controller replays end to end for as long as the blade is on.
+inline constexpr const char* kHumSoundName = "idle0";
+
+// The player on the desktop's sound server (PulseAudio, or PipeWire through its PulseAudio
+// service). The hum plays on a long-buffered stream of its own; every other sound goes into the
+// server's sample cache once and plays from there on request, so a strike starts within the
+// server's next mix and nothing of ours runs while it sounds. Files are decoded off the
+// caller's thread, each within the limits of SoundFile.h.
+//
+// warn receives one line per problem: a file that cannot be played, no sound server at start,
+// the server going away and coming back. Without a server every call is silent and the player
+// tries again every 2 s. Lines found on other threads reach warn on the caller's thread, at its
+// next call.
+std::unique_ptr<SoundPlayer> makeSoundPlayer(const std::string& directory,
+                                             std::function<void(const std::string&)> warn);
 
 }  // namespace lumiwand::qt

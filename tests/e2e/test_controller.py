@@ -12,9 +12,9 @@ import unittest
 
 import lumiwand_e2e as e2e
 
-# The hum is restarted by a 10 ms timer as soon as it ends, so on a healthy run the sink never
-# falls silent; a gap up to this long is scheduling noise on a busy machine, not a dropped hum.
-MAX_HUM_GAP = 0.15
+# A replay of the hum joins it on its own stream before it ends, so on a healthy run the sink
+# never falls silent: at most one quiet 10 ms window, however busy the machine.
+MAX_HUM_GAP = 0.01
 # The sound server and the recorder each buffer a little; events in the log and in the
 # recording are matched within this much slack.
 AUDIO_SLACK = 0.4

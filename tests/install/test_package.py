@@ -18,7 +18,7 @@ CHECK_DEADLINE_S = 900
 # Shared libraries the program links, and parts that Qt and the desktop load at run time.
 REQUIRED_DEPENDENCIES = [
     "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libqt6dbus6",
-    "libsdl2-mixer-2.0-0", "libevdev2", "qt6-qpa-plugins", "libqt6svg6", "xdg-utils",
+    "libpulse0", "libsndfile1", "libevdev2", "qt6-qpa-plugins", "libqt6svg6", "xdg-utils",
 ]
 
 

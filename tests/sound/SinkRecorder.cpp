@@ -70,15 +70,16 @@ bool SinkRecorder::waitForFrames(std::size_t wanted, std::chrono::milliseconds d
   return true;
 }
 
-double SinkRecorder::loudestDbfs(std::size_t from, std::size_t to, std::size_t windowFrames) const {
+std::vector<double> SinkRecorder::levelsDbfs(std::size_t from, std::size_t to,
+                                             std::size_t windowFrames) const {
+  std::vector<double> levels;
   std::ifstream in(file_, std::ios::binary);
   to = std::min(to, frames());
-  if (!in || to <= from || windowFrames == 0) return kSilenceDbfs;
+  if (!in || to <= from || windowFrames == 0) return levels;
   std::vector<std::int16_t> samples((to - from) * kChannels);
   in.seekg(static_cast<std::streamoff>(from * kBytesPerFrame));
   in.read(reinterpret_cast<char*>(samples.data()),
           static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
-  double loudest = 0.0;
   const std::size_t windowSamples = windowFrames * kChannels;
   for (std::size_t start = 0; start + windowSamples <= samples.size(); start += windowSamples) {
     double sum = 0.0;
@@ -86,9 +87,15 @@ double SinkRecorder::loudestDbfs(std::size_t from, std::size_t to, std::size_t w
       const double x = samples[i] / kFullScale;
       sum += x * x;
     }
-    loudest = std::max(loudest, std::sqrt(sum / static_cast<double>(windowSamples)));
+    const double rms = std::sqrt(sum / static_cast<double>(windowSamples));
+    levels.push_back(rms > 0.0 ? 20.0 * std::log10(rms) : kSilenceDbfs);
   }
-  return loudest > 0.0 ? 20.0 * std::log10(loudest) : kSilenceDbfs;
+  return levels;
+}
+
+double SinkRecorder::loudestDbfs(std::size_t from, std::size_t to, std::size_t windowFrames) const {
+  const std::vector<double> levels = levelsDbfs(from, to, windowFrames);
+  return levels.empty() ? kSilenceDbfs : *std::max_element(levels.begin(), levels.end());
 }
 
 }  // namespace lumiwand::testing

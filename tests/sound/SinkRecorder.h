@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace lumiwand::testing {
 
@@ -25,6 +26,8 @@ class SinkRecorder {
   std::size_t frames() const;
   // Waits until at least `frames` frames are on disk; false if the deadline passes first.
   bool waitForFrames(std::size_t frames, std::chrono::milliseconds deadline) const;
+  // RMS level (dBFS) of each whole window of `windowFrames` between the two frames, in order.
+  std::vector<double> levelsDbfs(std::size_t from, std::size_t to, std::size_t windowFrames) const;
   // Loudest RMS level (dBFS) of any window of `windowFrames` between the two frames.
   double loudestDbfs(std::size_t from, std::size_t to, std::size_t windowFrames) const;
 

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: sound_player_probe SOUNDS_DIR\n";
     return 2;
   }
-  auto player = lumiwand::qt::makeSdlSoundPlayer(
+  auto player = lumiwand::qt::makeSoundPlayer(
       argv[1], [](const std::string& line) { std::cout << "warn: " << line << std::endl; });
   std::cout << "found " << player->soundsFound() << std::endl;
   player->play("idle0");

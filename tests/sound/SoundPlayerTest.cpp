@@ -1,4 +1,4 @@
-// The SDL player on a real PulseAudio server: what it plays is recorded from the null sink's
+// The sound player on a real PulseAudio server: what it plays is recorded from the null sink's
 // monitor, so these tests hear what a user would hear.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +47,14 @@ constexpr double kToneDbfs = -6.0;
 constexpr double kShortToneSeconds = 0.5;
 constexpr double kLongToneSeconds = 6.0;
 constexpr double kToneFadeSeconds = 0.01;
+// Long enough for the bank's hum to end and be replayed at least twice.
+constexpr auto kHumLoopSpan = 4s;
+constexpr auto kKeepAlivePeriod = 10ms;       // the controller's hum timer
+constexpr std::size_t kGapWindowFrames = 96;  // 2 ms: fine enough to see a 10 ms gap
+constexpr auto kLongestAllowedGap = 10ms;
+// A minute of audio is the most one sound may hold; these are just past it.
+constexpr double kOverLongSeconds = 61.0;
+constexpr int kOverLongRate = 8000;
 
 fs::path makeTempDir(const std::string& what) {
   const fs::path dir =
@@ -66,9 +75,10 @@ void writeTone(const fs::path& path, double seconds) {
 }
 
 // Users' own packs may be Ogg Vorbis; sox makes one from a tone.
-void writeOggTone(const fs::path& path) {
-  std::vector<std::string> args = {"sox",   "-n",  "-r",   "48000", "-c",  "1",  path.string(),
-                                   "synth", "0.5", "sine", "440",   "vol", "0.5"};
+void writeOggTone(const fs::path& path, double seconds = kShortToneSeconds, int rate = 48000) {
+  std::vector<std::string> args = {"sox", "-n",          "-r",    std::to_string(rate),    "-c",
+                                   "1",   path.string(), "synth", std::to_string(seconds), "sine",
+                                   "440", "vol",         "0.5"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -90,7 +100,7 @@ bool waitUntil(Condition condition) {
   return true;
 }
 
-class SdlSoundPlayerOnServer : public ::testing::Test {
+class SoundPlayerOnServer : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* sink = std::getenv("LUMIWAND_TEST_SINK");
@@ -111,8 +121,8 @@ class SdlSoundPlayerOnServer : public ::testing::Test {
     ASSERT_TRUE(recorder_->running()) << "parec could not start";
     ASSERT_TRUE(recorder_->waitForFrames(framesFor(kRecorderWarmUp), kDeadline))
         << "the sink's monitor delivers nothing";
-    player_ = qt::makeSdlSoundPlayer(
-        dir_.string(), [this](const std::string& line) { warnings_.push_back(line); });
+    player_ = qt::makeSoundPlayer(dir_.string(),
+                                  [this](const std::string& line) { warnings_.push_back(line); });
   }
 
   void TearDown() override {
@@ -133,28 +143,28 @@ class SdlSoundPlayerOnServer : public ::testing::Test {
   std::vector<std::string> warnings_;
 };
 
-TEST_F(SdlSoundPlayerOnServer, FindsTheGoodFilesAndNamesTheOneItCannotRead) {
+TEST_F(SoundPlayerOnServer, FindsTheGoodFilesAndNamesTheOneItCannotRead) {
   EXPECT_EQ(player_->soundsFound(), 3);
   EXPECT_EQ(player_->directory(), dir_.string());
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("hit1.wav"), std::string::npos) << warnings_[0];
 }
 
-TEST_F(SdlSoundPlayerOnServer, PlayingANamePutsItsSoundInTheRecording) {
+TEST_F(SoundPlayerOnServer, PlayingANamePutsItsSoundInTheRecording) {
   const std::size_t before = recorder_->frames();
   EXPECT_LT(recorder_->loudestDbfs(0, before, kWindowFrames), kQuietDbfs) << "sink not quiet";
   player_->play("swing0");
   EXPECT_GT(loudestAfter(before, std::chrono::milliseconds(500) + kAfterSound), kAudibleDbfs);
 }
 
-TEST_F(SdlSoundPlayerOnServer, AnOggFileIsHeardLikeAWav) {
+TEST_F(SoundPlayerOnServer, AnOggFileIsHeardLikeAWav) {
   const std::size_t before = recorder_->frames();
   player_->play("strike0");
   EXPECT_TRUE(player_->isPlaying("strike0"));
   EXPECT_GT(loudestAfter(before, std::chrono::milliseconds(500) + kAfterSound), kAudibleDbfs);
 }
 
-TEST_F(SdlSoundPlayerOnServer, IsPlayingFromPlayUntilTheSoundEnds) {
+TEST_F(SoundPlayerOnServer, IsPlayingFromPlayUntilTheSoundEnds) {
   EXPECT_FALSE(player_->isPlaying("swing0"));
   player_->play("swing0");
   EXPECT_TRUE(player_->isPlaying("swing0"));
@@ -164,7 +174,7 @@ TEST_F(SdlSoundPlayerOnServer, IsPlayingFromPlayUntilTheSoundEnds) {
 
 // Playing a name again restarts it on the same channel, so one stop silences it; were the
 // second play on a channel of its own, the recording would stay loud.
-TEST_F(SdlSoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
+TEST_F(SoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
   const std::size_t before = recorder_->frames();
   player_->play("idle0");
   player_->play("idle0");
@@ -180,7 +190,7 @@ TEST_F(SdlSoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
       << "still sounding well after stop, long before the 6 s tone would end";
 }
 
-TEST_F(SdlSoundPlayerOnServer, MissingUnreadableAndUnknownNamesAreSilent) {
+TEST_F(SoundPlayerOnServer, MissingUnreadableAndUnknownNamesAreSilent) {
   const std::size_t before = recorder_->frames();
   for (const char* name : {"hit0", "hit1", "hit7", "nonsense", ""}) {
     SCOPED_TRACE(name);
@@ -191,13 +201,84 @@ TEST_F(SdlSoundPlayerOnServer, MissingUnreadableAndUnknownNamesAreSilent) {
   EXPECT_LT(loudestAfter(before, kAfterSound), kQuietDbfs);
 }
 
-TEST_F(SdlSoundPlayerOnServer, FindsTheWholeBuiltBankWithoutComplaint) {
+TEST_F(SoundPlayerOnServer, FindsTheWholeBuiltBankWithoutComplaint) {
   player_.reset();  // one player at a time: they share the process's mixer
   std::vector<std::string> warnings;
-  auto bank = qt::makeSdlSoundPlayer(LUMIWAND_SOUNDS_DIR,
-                                     [&](const std::string& line) { warnings.push_back(line); });
+  auto bank = qt::makeSoundPlayer(LUMIWAND_SOUNDS_DIR,
+                                  [&](const std::string& line) { warnings.push_back(line); });
   EXPECT_EQ(bank->soundsFound(), 20);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// The controller keeps the hum going by replaying it whenever it is not playing, looking every
+// 10 ms. Done that way, the loop point must not be heard: no quiet stretch over 10 ms.
+TEST_F(SoundPlayerOnServer, TheHumReplayedWheneverItIsNotPlayingLoopsWithoutAGap) {
+  player_.reset();
+  auto bank = qt::makeSoundPlayer(LUMIWAND_SOUNDS_DIR, [](const std::string&) {});
+  const std::size_t before = recorder_->frames();
+  int plays = 0;
+  const auto end = std::chrono::steady_clock::now() + kHumLoopSpan;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!bank->isPlaying(qt::kHumSoundName)) {
+      bank->play(qt::kHumSoundName);
+      ++plays;
+    }
+    std::this_thread::sleep_for(kKeepAlivePeriod);
+  }
+  // What is on disk now was all mixed while the hum was being kept going.
+  const std::size_t heardUpTo = recorder_->frames();
+  bank->stop(qt::kHumSoundName);
+  ASSERT_GE(plays, 3) << "the hum should have ended and been replayed at least twice";
+
+  const std::vector<double> levels = recorder_->levelsDbfs(before, heardUpTo, kGapWindowFrames);
+  std::size_t onset = 0;
+  while (onset < levels.size() && levels[onset] < kAudibleDbfs) ++onset;
+  ASSERT_LT(onset, levels.size()) << "the hum never reached the sink";
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (std::size_t i = onset; i < levels.size(); ++i) {
+    run = levels[i] < kQuietDbfs ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  const auto gap =
+      std::chrono::milliseconds(longest * kGapWindowFrames * 1000 / SinkRecorder::kRate);
+  EXPECT_LE(gap, kLongestAllowedGap)
+      << "the hum fell silent at a loop point (" << plays << " plays)";
+}
+
+// A small compressed file can unpack to hours. Past a minute of audio a sound is refused, with
+// one line naming its file, and the rest of the pack plays.
+TEST_F(SoundPlayerOnServer, ASoundOfMoreThanAMinuteIsRefusedByNameAndTheRestPlays) {
+  player_.reset();
+  const fs::path dir = dir_ / "long";
+  fs::create_directories(dir);
+  writeTone(dir / "swing0.wav", kShortToneSeconds);
+  writeOggTone(dir / "swing1.ogg", kOverLongSeconds, kOverLongRate);
+  soundgen::Signal longTone(static_cast<std::size_t>(kOverLongSeconds * kOverLongRate), 0.1);
+  ASSERT_EQ(soundgen::writeWav(dir / "swing2.wav", longTone, kOverLongRate), "");
+
+  std::vector<std::string> warnings;
+  auto pack =
+      qt::makeSoundPlayer(dir.string(), [&](const std::string& line) { warnings.push_back(line); });
+  EXPECT_EQ(pack->soundsFound(), 1);
+  ASSERT_EQ(warnings.size(), 2u);
+  for (const char* file : {"swing1.ogg", "swing2.wav"}) {
+    SCOPED_TRACE(file);
+    const bool named =
+        warnings[0].find(file) != std::string::npos || warnings[1].find(file) != std::string::npos;
+    EXPECT_TRUE(named) << warnings[0] << "\n" << warnings[1];
+  }
+  EXPECT_NE(warnings[0].find("more than 60 s"), std::string::npos) << warnings[0];
+
+  const std::size_t before = recorder_->frames();
+  pack->play("swing1");
+  pack->play("swing2");
+  EXPECT_FALSE(pack->isPlaying("swing1"));
+  EXPECT_FALSE(pack->isPlaying("swing2"));
+  EXPECT_LT(loudestAfter(before, kAfterSound), kQuietDbfs);
+  pack->play("swing0");
+  EXPECT_GT(loudestAfter(recorder_->frames(), std::chrono::milliseconds(500) + kAfterSound),
+            kAudibleDbfs);
 }
 
 struct ProbeResult {
@@ -243,7 +324,7 @@ ProbeResult runProbe(const fs::path& soundsDir, const std::vector<std::string>& 
 // No sound server and no sound card: the player must say so once and carry on silently. The
 // ALSA configuration is replaced by an empty one so that a machine with a real card behaves
 // like one without.
-TEST(SdlSoundPlayerWithoutServer, WarnsOnceAndStaysSilentWithoutHanging) {
+TEST(SoundPlayerWithoutServer, WarnsOnceAndStaysSilentWithoutHanging) {
   const fs::path dir = makeTempDir("no-server");
   std::ofstream(dir / "empty-alsa.conf") << "";
   const ProbeResult result =

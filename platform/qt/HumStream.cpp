@@ -1,0 +1,174 @@
+#include "platform/qt/HumStream.h"
+
+#include <pulse/channelmap.h>
+#include <pulse/sample.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace lumiwand::qt {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// What the server keeps queued of the hum: long enough that this process wakes only a few
+// times a second to top it up, short enough that the server does not ask its device for a
+// long period, which would hold back the effects played beside the hum.
+constexpr milliseconds kBufferTarget{500};
+// How much of it may run out before it is topped up: the time between two wake-ups.
+constexpr milliseconds kTopUp{125};
+// How early the hum counts as ended. The controller looks every 10 ms from the window's
+// thread; this leaves room for that thread being held up by far more than one look.
+constexpr milliseconds kJoinLead{200};
+
+pa_sample_spec specOf(const Sound& sound) {
+  return pa_sample_spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sound.rate),
+                        static_cast<std::uint8_t>(sound.channels)};
+}
+
+std::uint64_t bytesFor(milliseconds span, const pa_sample_spec& spec) {
+  return pa_usec_to_bytes(static_cast<pa_usec_t>(microseconds(span).count()), &spec);
+}
+
+}  // namespace
+
+void HumStream::attach(pa_context* context) {
+  context_ = context;
+  if (wanted_) play();
+}
+
+void HumStream::detach() {
+  stop();
+  context_ = nullptr;
+}
+
+void HumStream::setSound(std::shared_ptr<const Sound> sound) {
+  sound_ = std::move(sound);
+  if (wanted_) play();
+}
+
+void HumStream::dropSound() {
+  stop();
+  sound_.reset();
+}
+
+void HumStream::play() {
+  if (sound_ == nullptr || context_ == nullptr) {
+    // Heard as soon as the sound and the server are both there.
+    wanted_ = sound_ == nullptr;
+    return;
+  }
+  wanted_ = false;
+  if (stream_ != nullptr) {
+    const std::uint64_t end = copies_ * sound_->bytes();
+    const std::uint64_t heard = heardBytes();
+    if (heard + joinLeadBytes() >= end && heard < end) {
+      ++copies_;
+      if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        fill(pa_stream_writable_size(stream_));
+        updatePosition();
+      }
+      return;
+    }
+    // Still sounding: a replay restarts it. Long over: start afresh, so it plays from the top.
+    stop();
+  }
+  open();
+}
+
+void HumStream::stop() {
+  wanted_ = false;
+  if (stream_ == nullptr) return;
+  pa_stream_set_write_callback(stream_, nullptr, nullptr);
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+  stream_ = nullptr;
+  copies_ = 0;
+  written_ = 0;
+}
+
+bool HumStream::isPlaying() const {
+  if (wanted_) return true;
+  if (stream_ == nullptr || sound_ == nullptr) return false;
+  return heardBytes() + joinLeadBytes() < copies_ * sound_->bytes();
+}
+
+void HumStream::open() {
+  const pa_sample_spec spec = specOf(*sound_);
+  pa_channel_map map;
+  pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+  stream_ = pa_stream_new(context_, "hum", &spec, &map);
+  if (stream_ == nullptr) return;
+  pa_stream_set_write_callback(stream_, &HumStream::onWritable, this);
+  pa_stream_set_state_callback(stream_, &HumStream::onState, this);
+  pa_stream_set_underflow_callback(stream_, &HumStream::onUnderflow, this);
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(bytesFor(kBufferTarget, spec));
+  attr.prebuf = 0;  // start with the first bytes; never stall waiting for a full buffer
+  attr.minreq = static_cast<std::uint32_t>(bytesFor(kTopUp, spec));
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  // The position is interpolated on our clock from a reading taken when the stream starts and
+  // whenever a copy joins; automatic readings would cost a round trip to the server several
+  // times a second for a drift of a few parts per million.
+  const auto flags = PA_STREAM_INTERPOLATE_TIMING;
+  copies_ = 1;
+  written_ = 0;
+  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) != 0) stop();
+}
+
+void HumStream::fill(std::size_t writable) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(sound_->samples.data());
+  const std::uint64_t size = sound_->bytes();
+  std::uint64_t wanted = std::min<std::uint64_t>(writable, copies_ * size - written_);
+  while (wanted > 0) {
+    const std::uint64_t offset = written_ % size;
+    const std::uint64_t chunk = std::min(wanted, size - offset);
+    if (pa_stream_write(stream_, data + offset, chunk, nullptr, 0, PA_SEEK_RELATIVE) != 0) return;
+    written_ += chunk;
+    wanted -= chunk;
+  }
+}
+
+std::uint64_t HumStream::heardBytes() const {
+  pa_usec_t heard = 0;
+  if (pa_stream_get_time(stream_, &heard) != 0) return 0;
+  const pa_sample_spec spec = specOf(*sound_);
+  return pa_usec_to_bytes(heard, &spec);
+}
+
+std::uint64_t HumStream::joinLeadBytes() const {
+  const pa_sample_spec spec = specOf(*sound_);
+  const std::uint64_t half = sound_->bytes() / 2 / pa_frame_size(&spec) * pa_frame_size(&spec);
+  return std::min(bytesFor(kJoinLead, spec), half);
+}
+
+void HumStream::onWritable(pa_stream*, std::size_t bytes, void* self) {
+  static_cast<HumStream*>(self)->fill(bytes);
+}
+
+// Run dry with every copy written: nobody replayed it, so the stream has nothing left to do and
+// would only keep the server mixing silence for it.
+void HumStream::onUnderflow(pa_stream*, void* self) {
+  auto* hum = static_cast<HumStream*>(self);
+  if (hum->sound_ != nullptr && hum->written_ > 0 &&
+      hum->written_ == hum->copies_ * hum->sound_->bytes())
+    hum->stop();
+}
+
+void HumStream::updatePosition() {
+  if (pa_operation* op = pa_stream_update_timing_info(stream_, nullptr, nullptr))
+    pa_operation_unref(op);
+}
+
+void HumStream::onState(pa_stream* stream, void* self) {
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (state == PA_STREAM_READY) static_cast<HumStream*>(self)->updatePosition();
+  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+    static_cast<HumStream*>(self)->stop();
+}
+
+}  // namespace lumiwand::qt

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <pulse/context.h>
+#include <pulse/stream.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/qt/SoundFile.h"
+
+namespace lumiwand::qt {
+
+// One name's sound on a playback stream of its own with a long buffer, so humming wakes this
+// process and the sound server a few times a second instead of every few milliseconds. The
+// hum always plays this way; other sounds only where the server's sample cache fails us.
+//
+// The controller keeps the hum going by replaying it whenever it is not playing. To make that
+// seamless, the hum counts as ended once no more than its last kJoinLead is left to hear, and a
+// replay from then on is queued right behind it on the same stream; the sound still plays in
+// full, and a replay while more is left restarts it. stop cuts it at once.
+//
+// Every call is made with the sound server's main loop locked.
+class HumStream {
+ public:
+  HumStream() = default;
+  ~HumStream() { stop(); }
+  HumStream(const HumStream&) = delete;
+  HumStream& operator=(const HumStream&) = delete;
+
+  // The context that plays it, or none while the server is away.
+  void attach(pa_context* context);
+  void detach();
+  // Until the sound is there, a play waits for it.
+  void setSound(std::shared_ptr<const Sound> sound);
+  void dropSound();
+
+  void play();
+  void stop();
+  bool isPlaying() const;
+
+ private:
+  void open();
+  void fill(std::size_t writable);
+  void updatePosition();
+  // Bytes of the stream heard so far, as the server's timing tells it; 0 before it knows.
+  std::uint64_t heardBytes() const;
+  std::uint64_t joinLeadBytes() const;
+
+  static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
+  static void onState(pa_stream* stream, void* self);
+  static void onUnderflow(pa_stream* stream, void* self);
+
+  pa_context* context_ = nullptr;
+  std::shared_ptr<const Sound> sound_;
+  pa_stream* stream_ = nullptr;
+  bool wanted_ = false;  // played before its sound or its server was there
+  // Copies queued since the stream opened, back to back, and how much of them is written.
+  std::uint64_t copies_ = 0;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace lumiwand::qt

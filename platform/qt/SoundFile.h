@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumiwand::qt {
+
+// The longest sound one file may hold. The bank's longest is a few seconds; a user's pack gets
+// generous room, but a small compressed file that unpacks to hours is refused before it is
+// decoded, so it can neither stall the start nor take the machine's memory.
+inline constexpr int kMaxSoundSeconds = 60;
+// Rates and channel counts that a sound server takes and a sound pack plausibly uses.
+inline constexpr int kMinSoundRate = 4000;
+inline constexpr int kMaxSoundRate = 192000;
+inline constexpr int kMaxSoundChannels = 8;
+// What a minute of 48 kHz stereo takes as 16-bit samples: the memory one sound may cost,
+// whatever its rate and channels.
+inline constexpr std::size_t kMaxSoundSamples = std::size_t{kMaxSoundSeconds} * 48000 * 2;
+
+// A sound file's format as its header tells it, checked against the limits above.
+struct SoundFormat {
+  int rate = 0;
+  int channels = 0;
+  std::int64_t frames = 0;
+};
+
+// 16-bit native-endian interleaved samples, as the sound server takes them.
+struct Sound {
+  int rate = 0;
+  int channels = 0;
+  std::vector<std::int16_t> samples;
+
+  std::size_t frames() const {
+    return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+  }
+  std::size_t bytes() const { return samples.size() * sizeof(std::int16_t); }
+};
+
+// Reads only the header (WAV, Ogg Vorbis and whatever else libsndfile reads). On failure
+// `error` says why in words that follow the file's name.
+bool probeSoundFile(const std::filesystem::path& file, SoundFormat& format, std::string& error);
+
+// Decodes a whole file within the limits, whatever its header claims: a file whose data runs
+// past them is refused, not cut.
+bool decodeSoundFile(const std::filesystem::path& file, Sound& sound, std::string& error);
+
+}  // namespace lumiwand::qt
