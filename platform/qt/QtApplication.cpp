@@ -7,6 +7,7 @@
 
 #include "BuildInfo.h"
 #include "platform/qt/CommandLine.h"
+#include "platform/qt/ControllerHost.h"
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/SignalQuit.h"
@@ -64,23 +65,25 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
 
   QtDesktop desktop(DesktopOptions{.soundsDir = options.soundsDir, .verbose = options.verbose});
   // The interface description is loaded first, as the controller's outlets point into it; the
-  // controller is declared after it so that it goes first at the end.
-  MainWindow window;
-  ControllerOrError made = factory(desktop, options);
-  if (!made.controller) {
-    writeStandardError(std::string(kApplicationName) + ": " +
-                       (made.error.empty() ? "the controller refused to start" : made.error));
+  // controller goes first at the end.
+  MainWindow window(desktop.preferences());
+  desktop.attachView(&window);
+  ControllerHost controller(factory, desktop, options, window);
+  if (const std::string problem = controller.start(); !problem.empty()) {
+    desktop.attachView(nullptr);
+    writeStandardError(std::string(kApplicationName) + ": " + problem);
     return kUsageExitCode;
   }
-  ApplicationDelegate& controller = *made.controller;
-  controller.setOutlets(window.outlets());
-  controller.awakeFromNib();
   window.connectActions(controller);
+  window.onReplayRequested(
+      [&controller](const std::string& file) { return controller.replay(file); });
+  window.onPreferencesChanged([&desktop] { desktop.applyPreferences(); });
 
   window.window().show();
   const int code = QApplication::exec();
   // Timers and outlets of the controller go before the window and the desktop they use.
-  made.controller.reset();
+  controller.stop();
+  desktop.attachView(nullptr);
   return code;
 }
 

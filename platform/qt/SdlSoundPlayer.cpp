@@ -136,6 +136,12 @@ class SdlSoundPlayer final : public SoundPlayer {
 
   int soundsFound() const override { return found_; }
   std::string directory() const override { return directory_; }
+  bool isSilent() const override { return !open_; }
+
+  void setVolume(int percent) override {
+    volume_ = percent;
+    applyVolume();
+  }
 
  private:
   void loadBank(bool countMissingDevice) {
@@ -189,8 +195,14 @@ class SdlSoundPlayer final : public SoundPlayer {
     open_ = openWithinDeadline(false);
     if (!open_) return;
     loadBank(false);
+    applyVolume();
     lost_ = false;
     say("Sound server is back");
+  }
+
+  void applyVolume() const {
+    constexpr int kFullPercent = 100;
+    if (open_) Mix_Volume(-1, volume_ * MIX_MAX_VOLUME / kFullPercent);
   }
 
   static bool deviceRemoved() {
@@ -246,6 +258,7 @@ class SdlSoundPlayer final : public SoundPlayer {
   std::function<void(const std::string&)> warn_;
   bool open_ = false;
   bool lost_ = false;
+  int volume_ = 100;
   std::chrono::steady_clock::time_point lastHealthCheck_{};
   std::chrono::steady_clock::time_point lastReconnect_{};
   int found_ = 0;
