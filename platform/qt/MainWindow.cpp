@@ -39,9 +39,10 @@ void sizeReadout(QLineEdit* field) {
   useFixedFont(field);
   const int width = field->fontMetrics().horizontalAdvance(QString(kReadoutCharacters, '0'));
   field->setMinimumWidth(width);
-  // Shown like a label: the window's own background, no caret, and no stop on the Tab key.
-  field->setBackgroundRole(QPalette::Window);
-  field->setAutoFillBackground(false);
+  // Shown like a label: the window's own background, no frame, and no stop on the Tab key.
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  field->setPalette(palette);
 }
 
 // Keeps the window's place and size for the next start, taken as the user closes it.
@@ -112,7 +113,7 @@ MainWindow::MainWindow(Preferences& preferences)
   // main window ends the program even if it shows.
   debugPanel_->setAttribute(Qt::WA_QuitOnClose, false);
   for (const QKeySequence& key :
-       {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
     auto* shortcut = new QShortcut(key, debugPanel_);
     QObject::connect(shortcut, &QShortcut::activated, debugPanel_, &QWidget::hide);
   }
