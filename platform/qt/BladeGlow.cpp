@@ -22,7 +22,7 @@ constexpr qreal kBeamStart = 80.0 / 320.0;
 
 BladeGlow::BladeGlow(QWidget* parent) : QWidget(parent), picture_(kBladePicture) {
   setObjectName("blade");
-  setAccessibleName("Blade");
+  setAccessibleName("Blade picture");
   setToolTip("The blade: lit while it is on; it glows when a strike or hit flashes the keyboard");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   frames_.setInterval(kFrameMs);
