@@ -45,12 +45,15 @@ void BladeGlow::request(int level, int fadeMs) {
   const GlowModel::Millis now = clock_.elapsed();
   const int before = glow_.levelAt(now);
   glow_.request(now, level, fadeMs);
-  if (glow_.levelAt(now) > before) {
+  const int after = glow_.levelAt(now);
+  if (after > before) {
     ++flashes_;
     describe();
   }
-  if (glow_.movingAt(now) && !frames_.isActive()) frames_.start();
-  update();
+  const bool moving = glow_.movingAt(now);
+  if (moving && !frames_.isActive()) frames_.start();
+  // A quiet tick asks for dark on a dark blade ten times a second: nothing to redraw then.
+  if (glowEnabled_ && (moving || after != before)) update();
 }
 
 void BladeGlow::setGlowEnabled(bool enabled) {

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <array>
 
 namespace lumiwand::qt {
@@ -69,15 +70,29 @@ MotionPlot::MotionPlot(QWidget* parent) : QWidget(parent) {
       "The last 10 seconds of roll, tilt, swing and jolt. Triangles mark swings, diamonds "
       "strikes, squares hits; the faint lines are the levels that set them off.");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // Every pixel is painted here, so Qt need not draw the window's background behind it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QSize MotionPlot::sizeHint() const { return {kPreferredWidth, kPreferredHeight}; }
 QSize MotionPlot::minimumSizeHint() const { return {kMinimumWidth, kMinimumHeight}; }
 
 void MotionPlot::push(const MotionFrame& frame) {
+  // A full window of one and the same tick looks the same after one more of it: at rest on a
+  // steady sensor the plot costs nothing.
+  const bool unchanged = model_.size() == MotionPlotModel::kCapacity && model_.at(0) == frame &&
+                         model_.latest() == frame && model_.marks().empty() && isUniform();
   model_.push(frame);
+  if (unchanged) return;
   setAccessibleDescription(QString::fromStdString(model_.describe()));
   update();
+}
+
+bool MotionPlot::isUniform() const {
+  for (std::size_t i = 1; i < model_.size(); ++i) {
+    if (!(model_.at(i) == model_.at(0))) return false;
+  }
+  return true;
 }
 
 void MotionPlot::clear() {
@@ -137,18 +152,13 @@ void MotionPlot::paintEvent(QPaintEvent* /*event*/) {
 
   for (const Series& series : kSeries) {
     if (model_.empty()) break;
-    QPainterPath path;
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(model_.size()));
     for (std::size_t i = 0; i < model_.size(); ++i) {
-      const QPointF point(xOf(i), yOf(model_.at(i).*series.value));
-      if (i == 0) {
-        path.moveTo(point);
-      } else {
-        path.lineTo(point);
-      }
+      line.append(QPointF(xOf(i), yOf(model_.at(i).*series.value)));
     }
     painter.setPen(QPen(pal.color(series.colour), kSeriesWidth, series.dash));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    painter.drawPolyline(line);
   }
 
   // Marks sit on the jolt for strikes and hits and on the swing for swings.

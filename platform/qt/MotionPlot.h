@@ -27,6 +27,8 @@ class MotionPlot : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  bool isUniform() const;
+
   MotionPlotModel model_;
 };
 
