@@ -16,6 +16,7 @@
 #include "platform/qt/MotionPlot.h"
 #include "platform/qt/PreferencesDialog.h"
 #include "platform/qt/StatusLine.h"
+#include "platform/qt/ViewAccessibility.h"
 #include "ui_DebugPanel.h"
 #include "ui_MainWindow.h"
 
@@ -105,6 +106,7 @@ MainWindow::MainWindow(Preferences& preferences)
       f1bEdit_(new QLineEdit(window_.get())),
       f2bEdit_(new QLineEdit(window_.get())) {
   initLumiwandResources();
+  installViewAccessibility();
   ui_->setupUi(window_.get());
   debugUi_->setupUi(debugPanel_);
   window_->setWindowIcon(applicationIcon());

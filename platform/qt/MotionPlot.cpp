@@ -139,6 +139,8 @@ void MotionPlot::paintEvent(QPaintEvent* /*event*/) {
     return area.left() + static_cast<double>(offset + index) * step;
   };
 
+  // Straight horizontal lines need no antialiasing, and without it a dashed line is cheap.
+  painter.setRenderHint(QPainter::Antialiasing, false);
   QColor faint = pal.color(QPalette::Mid);
   faint.setAlpha(kFaintAlpha);
   painter.setPen(QPen(faint, 1));
@@ -150,6 +152,7 @@ void MotionPlot::paintEvent(QPaintEvent* /*event*/) {
       painter.drawLine(QPointF(area.left(), yOf(line)), QPointF(area.right(), yOf(line)));
   }
 
+  painter.setRenderHint(QPainter::Antialiasing);
   for (const Series& series : kSeries) {
     if (model_.empty()) break;
     QPolygonF line;
