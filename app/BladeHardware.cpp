@@ -1,6 +1,7 @@
 #include "app/BladeHardware.h"
 
 #include <chrono>
+#include <memory>
 
 #include "backlight/KbBrightness.h"
 #include "backlight/KbLightProcess.h"
@@ -12,6 +13,19 @@ namespace {
 // Room for a call in flight to time out and for the start level to be written back; a light
 // that takes longer is left behind rather than holding the quitting app.
 constexpr std::chrono::milliseconds kLightCloseDeadline{1500};
+
+// One lease for every controller alive at once: a controller that replaces another (a recording
+// chosen in the window) is made before the old one goes, and the light must stay open for it.
+std::shared_ptr<void> processLightLease() {
+  static std::weak_ptr<void> current;
+  if (std::shared_ptr<void> held = current.lock()) return held;
+  std::shared_ptr<void> fresh(nullptr, [](void*) {
+    processKbLight().close(kLightCloseDeadline);
+    processKbLight().setLog(nullptr);
+  });
+  current = fresh;
+  return fresh;
+}
 
 }  // namespace
 
@@ -26,10 +40,7 @@ BladeHardware BladeHardware::system(std::function<void(const std::string&)> log)
   };
   hw.now = [] { return std::time(nullptr); };
   processKbLight().setLog(std::move(log));
-  hw.lease = std::shared_ptr<void>(nullptr, [](void*) {
-    processKbLight().close(kLightCloseDeadline);
-    processKbLight().setLog(nullptr);
-  });
+  hw.lease = processLightLease();
   return hw;
 }
 

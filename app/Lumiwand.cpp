@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/LiveView.h"
 #include "diagnostics/ReportAddress.h"
 #include "diagnostics/StatusText.h"
+#include "diagnostics/UserNotice.h"
 #include "motion/MachineClass.h"
 #include "update/UpdateCheck.h"
 
@@ -31,6 +33,7 @@ constexpr std::int32_t kSwingSounds = 8;
 constexpr std::int32_t kGoodReading = 1;
 constexpr int kDark = 0;
 constexpr int kLightTaken = 1;
+constexpr int kLightMissing = 0;
 constexpr int kLightFailed = -1;
 
 // One per process, like the sensor it guards: only the very first tick reports the sensor's
@@ -48,7 +51,8 @@ Lumiwand::Lumiwand(Desktop& desktop, BladeHardware hardware, LumiwandConfig conf
 
 Lumiwand::~Lumiwand() = default;
 
-void Lumiwand::resetProcessStateForTesting() { firstRun = true; }
+void Lumiwand::startNewRun() { firstRun = true; }
+void Lumiwand::resetProcessStateForTesting() { startNewRun(); }
 
 void Lumiwand::init() {
   ::srandom(static_cast<unsigned>(hardware_.now()));
@@ -174,6 +178,7 @@ void Lumiwand::applyTick(const TickResult& tick) {
   setText(f3b, std::to_string(tick.jolt));
   desktop_.logEvent("tick " + std::to_string(roll) + " " + std::to_string(tilt) + " " +
                     std::to_string(tick.smallerDifference) + " " + std::to_string(tick.jolt));
+  desktop_.showMotion(motionFrame(tick, macType));
 
   roll2 = tick.next.roll2;
   tilt2 = tick.next.tilt2;
@@ -182,6 +187,7 @@ void Lumiwand::applyTick(const TickResult& tick) {
 }
 
 bool Lumiwand::showStatus(std::int32_t status) {
+  verdictTaken_ = true;
   const std::string version = desktop_.bundleVersion();
   if (status != kGoodReading) {
     const std::string text = statusText(status, version, macTypeCName, macType);
@@ -191,8 +197,14 @@ bool Lumiwand::showStatus(std::int32_t status) {
     stopTimer(timer);
     error = true;
     showPowerState();
+    // The button waits for the verdict, so that no report goes out before there is one.
+    if (reportButton != nullptr && reportEnabled) reportButton->setEnabled(true);
+    desktop_.showNotice(Notice::kSensor, sensorNotice(status));
+    desktop_.offerDemo(true);
     return false;
   }
+  desktop_.showNotice(Notice::kSensor, {});
+  desktop_.offerDemo(false);
   if (reportButton != nullptr) {
     reportButton->setTitle("Nothing to report");
     reportButton->setEnabled(false);
@@ -214,8 +226,13 @@ void Lumiwand::debug() {
 }
 
 void Lumiwand::report() {
-  if (!reportEnabled) {
+  if (!reportEnabled || reportPending_) {
     desktop_.log("Reporting disabled");
+    return;
+  }
+  // Before the first reading's verdict the status text is empty: nothing worth sending yet.
+  if (!verdictTaken_) {
+    desktop_.log("Error report waits for the first sensor reading");
     return;
   }
   const std::string body = debugBox != nullptr ? debugBox->stringValue() : std::string();
@@ -224,15 +241,35 @@ void Lumiwand::report() {
   // The escaping makes every text a valid address; a desktop without a mail program is worth
   // one line, not the end of the program.
   if (!desktop_.isValidUrl(address)) {
-    desktop_.log("Error report not sent: the report address is not a valid URL");
-  } else if (!desktop_.openUrl(address)) {
-    desktop_.log("Error report not sent: no mail program accepted the report address");
+    reportNotTaken(body, "the report address is not a valid URL");
+    return;
   }
-  if (reportButton != nullptr) {
-    reportButton->setTitle("Thank you!");
-    reportButton->setEnabled(false);
-  }
-  reportEnabled = false;
+  // Only a program that took the address earns the thanks; until the desktop knows, the button
+  // waits so that one click sends one report.
+  reportPending_ = true;
+  if (reportButton != nullptr) reportButton->setEnabled(false);
+  std::weak_ptr<bool> alive = alive_;
+  desktop_.handOffUrl(address, [this, alive, body](const HandOff& result) {
+    if (alive.expired()) return;
+    reportPending_ = false;
+    if (!result.taken) {
+      reportNotTaken(body, result.why);
+      return;
+    }
+    desktop_.showNotice(Notice::kReport, {});
+    if (reportButton != nullptr) {
+      reportButton->setTitle("Thank you!");
+      reportButton->setEnabled(false);
+    }
+    reportEnabled = false;
+  });
+}
+
+void Lumiwand::reportNotTaken(const std::string& body, const std::string& why) {
+  desktop_.log("Error report not sent: " + why);
+  const bool copied = desktop_.copyToClipboard(body);
+  desktop_.showNotice(Notice::kReport, reportNotTakenNotice(config_.reportMailbox, copied));
+  if (reportButton != nullptr) reportButton->setEnabled(true);
 }
 
 void Lumiwand::checkForUpdates() {
@@ -271,6 +308,9 @@ void Lumiwand::playNumbered(const std::string& kind, std::int32_t count) {
 }
 
 int Lumiwand::lightLevel() {
+  // A keyboard the user asked us to leave alone is read as dark, so the window's glow still
+  // rises to the flash a strike asks for.
+  if (!desktop_.keyboardFlashWanted()) return kDark;
   const int level = hardware_.getKbBrightness();
   desktop_.logEvent("light? -> " + std::to_string(level));
   if (level == kLightFailed) noteLightHealth(kLightFailed);
@@ -278,6 +318,8 @@ int Lumiwand::lightLevel() {
 }
 
 int Lumiwand::setLight(int level, int fadeMs) {
+  desktop_.showGlow(level, fadeMs);
+  if (!desktop_.keyboardFlashWanted()) return kLightMissing;
   const int result = hardware_.setKbBrightness(level, fadeMs);
   desktop_.logEvent("light " + std::to_string(level) + " " + std::to_string(fadeMs) + " -> " +
                     std::to_string(result));

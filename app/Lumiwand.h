@@ -56,6 +56,9 @@ class Lumiwand : public ApplicationDelegate {
   // The tick's first-run flag belongs to the process; tests that build several controllers in
   // one process put it back between them.
   static void resetProcessStateForTesting();
+  // A controller that takes over from another within the process (the user switched to a
+  // recording) takes its own verdict on its first tick.
+  static void startNewRun();
 
  private:
   void startTimers();
@@ -68,6 +71,7 @@ class Lumiwand : public ApplicationDelegate {
   void applyTick(const TickResult& tick);
   void noteSensorHealth(std::int32_t status);
   void noteLightHealth(int result);
+  void reportNotTaken(const std::string& body, const std::string& why);
   void showPowerState();
 
   Desktop& desktop_;
@@ -76,6 +80,10 @@ class Lumiwand : public ApplicationDelegate {
   MotionSample lastGoodSample_{};
   bool sensorFailing_ = false;
   bool lightFailing_ = false;
+  bool verdictTaken_ = false;   // the first reading's verdict is in
+  bool reportPending_ = false;  // a report address waits for the desktop's answer
+  // Answers that arrive after the controller is gone must not reach it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // Outlets, filled by the desktop after init.
   TextField* f1 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "app/Lumiwand.h"
+#include "app/SourceNotice.h"
 #include "motion/SensorSetup.h"
 
 namespace lumiwand {
@@ -26,7 +27,13 @@ ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
   LumiwandConfig config;
   config.reportMailbox = build::kReportMailbox;
   config.versionBaseUrl = options.versionUrl.empty() ? build::kVersionUrl : options.versionUrl;
-  auto hardware = BladeHardware::system([&desktop](const std::string& line) { desktop.log(line); });
+  BladeHardware hardware =
+      BladeHardware::system([&desktop](const std::string& line) { desktop.log(line); });
+  if (!options.replayFile.empty()) {
+    followReplayEnd(hardware, desktop, countReplayReadings(options.replayFile));
+  }
+  desktop.showNotice(Notice::kSource, sourceNotice(options.replayFile, options.recordFile));
+  Lumiwand::startNewRun();
   auto controller = std::make_unique<Lumiwand>(desktop, std::move(hardware), config);
   controller->init();
   return ControllerOrError{std::move(controller), {}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,36 @@ struct AlertRequest {
 // What the window's status line speaks about, most urgent first. Each topic holds at most one
 // plain-words text at a time; the line shows the most urgent one.
 enum class Notice { kSensor, kSound, kReport, kUpdate, kSource };
+
+// The gesture thresholds of the machine's class in the units the readouts show, so a view can
+// draw how close a motion came. A value strictly above a line triggers that gesture.
+struct GestureLines {
+  double swing = 0;   // |swing readout| above this plays a swing
+  double strike = 0;  // jolt above this strikes
+  double hit = 0;     // jolt above this hits (checked first)
+  bool operator==(const GestureLines&) const = default;
+};
+
+// What one motion tick showed, for the window's live view: the four readouts as written, what
+// the tick did with them, and the lines they were compared against.
+enum class MotionImpact { kNone, kStrike, kHit };
+struct MotionFrame {
+  std::int32_t roll = 0;
+  std::int32_t tilt = 0;
+  std::int32_t swing = 0;
+  std::int32_t jolt = 0;
+  bool swung = false;
+  MotionImpact impact = MotionImpact::kNone;
+  GestureLines lines;
+  bool operator==(const MotionFrame&) const = default;
+};
+
+// The answer to a hand-off: whether a program took the address, and if not, why, in words a
+// log line can carry.
+struct HandOff {
+  bool taken = false;
+  std::string why;
+};
 
 // The answers of runAlert.
 inline constexpr int kAlertDefault = 1;
@@ -82,6 +113,32 @@ class Desktop {
   virtual void showNotice(Notice topic, const std::string& text) {
     (void)topic;
     (void)text;
+  }
+
+  // The live view: every tick that reaches the readouts, and every keyboard-light request
+  // (level and fade time as handed to the light), so the window can show a flash on machines
+  // without a keyboard light. A desktop without a view ignores both.
+  virtual void showMotion(const MotionFrame& frame) { (void)frame; }
+  virtual void showGlow(int level, int fadeMs) {
+    (void)level;
+    (void)fadeMs;
+  }
+  // Offers the shipped demo recording in place of a sensor this machine lacks.
+  virtual void offerDemo(bool offered) { (void)offered; }
+  // Whether the user wants the keyboard light flashed; when not, the blade leaves it alone.
+  virtual bool keyboardFlashWanted() const { return true; }
+
+  // Hands a URL to the user's preferred application and answers later, on this thread, once it
+  // is known whether a program took it. done is called exactly once, possibly before this
+  // returns; never while the caller is blocked.
+  virtual void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) {
+    const bool taken = openUrl(url);
+    done(HandOff{taken, taken ? std::string() : "the desktop could not open it"});
+  }
+  // Puts a text on the clipboard; false when there is none.
+  virtual bool copyToClipboard(const std::string& text) {
+    (void)text;
+    return false;
   }
 };
 

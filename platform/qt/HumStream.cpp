@@ -117,7 +117,21 @@ void HumStream::open() {
   const auto flags = PA_STREAM_INTERPOLATE_TIMING;
   copies_ = 1;
   written_ = 0;
-  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) != 0) stop();
+  pa_cvolume volume;
+  pa_cvolume_set(&volume, sound_->channels, volume_);
+  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) != 0) stop();
+}
+
+void HumStream::setVolume(pa_volume_t volume) {
+  volume_ = volume;
+  if (stream_ == nullptr || context_ == nullptr) return;
+  if (pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+  pa_cvolume levels;
+  pa_cvolume_set(&levels, sound_ ? sound_->channels : 2, volume_);
+  if (pa_operation* op = pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_),
+                                                          &levels, nullptr, nullptr)) {
+    pa_operation_unref(op);
+  }
 }
 
 void HumStream::fill(std::size_t writable) {

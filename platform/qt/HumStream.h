@@ -1,7 +1,9 @@
 #pragma once
 
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/stream.h>
+#include <pulse/volume.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,8 @@ class HumStream {
   void play();
   void stop();
   bool isPlaying() const;
+  // The loudness it plays at, from now on and for streams it opens later.
+  void setVolume(pa_volume_t volume);
 
  private:
   void open();
@@ -52,6 +56,7 @@ class HumStream {
   static void onUnderflow(pa_stream* stream, void* self);
 
   pa_context* context_ = nullptr;
+  pa_volume_t volume_ = PA_VOLUME_NORM;
   std::shared_ptr<const Sound> sound_;
   pa_stream* stream_ = nullptr;
   bool wanted_ = false;  // played before its sound or its server was there

@@ -1,10 +1,22 @@
 #include "platform/qt/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QShortcut>
 
+#include "platform/qt/AboutBox.h"
+#include "platform/qt/BladeGlow.h"
+#include "platform/qt/MotionPlot.h"
+#include "platform/qt/PreferencesDialog.h"
+#include "platform/qt/StatusLine.h"
+#include "platform/qt/ViewAccessibility.h"
 #include "ui_DebugPanel.h"
 #include "ui_MainWindow.h"
 
@@ -15,8 +27,10 @@ namespace lumiwand::qt {
 namespace {
 
 constexpr const char* kIconResource = ":/lumiwand/lumiwand.svg";
-// Wide enough for the widest readout ("-2147483648") in the fixed-width font.
-constexpr int kReadoutCharacters = 12;
+constexpr const char* kDemoBesideBinary = "../share/lumiwand/motion/demo.motion";
+constexpr const char* kRecordingFilter = "Motion recordings (*.motion);;All files (*)";
+// Wide enough for the widest readout a tick writes ("-2147483648") in the fixed-width font.
+constexpr int kReadoutCharacters = 11;
 
 void useFixedFont(QWidget* widget) {
   widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -26,7 +40,50 @@ void sizeReadout(QLineEdit* field) {
   useFixedFont(field);
   const int width = field->fontMetrics().horizontalAdvance(QString(kReadoutCharacters, '0'));
   field->setMinimumWidth(width);
+  // Shown like a label: the window's own background, no frame, and no stop on the Tab key.
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  field->setPalette(palette);
 }
+
+// Keeps the window's place and size for the next start, taken as the user closes it.
+class GeometryKeeper : public QObject {
+ public:
+  GeometryKeeper(QWidget* window, Preferences& preferences)
+      : QObject(window), preferences_(preferences) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      preferences_.setWindowGeometry(static_cast<QWidget*>(watched)->saveGeometry());
+    }
+    return false;
+  }
+
+ private:
+  Preferences& preferences_;
+};
+
+// Keeps the Debug button's checked state in step with the panel, however it was shown or hidden.
+class PanelWatcher : public QObject {
+ public:
+  PanelWatcher(QWidget* panel, QAbstractButton* button) : QObject(panel), button_(button) {
+    panel->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+      button_->setChecked(static_cast<QWidget*>(watched)->isVisible());
+    }
+    return false;
+  }
+
+ private:
+  QAbstractButton* button_;
+};
 
 }  // namespace
 
@@ -35,27 +92,61 @@ QIcon applicationIcon() {
   return QIcon(kIconResource);
 }
 
-MainWindow::MainWindow()
-    : window_(std::make_unique<QMainWindow>()),
+std::string demoRecordingPath() {
+  const QDir binary(QCoreApplication::applicationDirPath());
+  return QDir::cleanPath(binary.filePath(kDemoBesideBinary)).toStdString();
+}
+
+MainWindow::MainWindow(Preferences& preferences)
+    : preferences_(preferences),
+      window_(std::make_unique<QMainWindow>()),
       ui_(std::make_unique<Ui::MainWindow>()),
-      debugPanel_(new QWidget(window_.get(), Qt::Window)),
-      debugUi_(std::make_unique<Ui::DebugPanel>()) {
+      debugPanel_(new QWidget(window_.get(), Qt::Tool)),
+      debugUi_(std::make_unique<Ui::DebugPanel>()),
+      f1bEdit_(new QLineEdit(window_.get())),
+      f2bEdit_(new QLineEdit(window_.get())) {
+  initLumiwandResources();
+  installViewAccessibility();
   ui_->setupUi(window_.get());
   debugUi_->setupUi(debugPanel_);
   window_->setWindowIcon(applicationIcon());
   debugPanel_->setWindowIcon(window_->windowIcon());
-  // The panel is a helper window: closing the main window ends the program even if it shows.
+  // The panel is a helper window of the main one: no taskbar entry of its own, and closing the
+  // main window ends the program even if it shows.
   debugPanel_->setAttribute(Qt::WA_QuitOnClose, false);
-
-  for (QLineEdit* field : {ui_->f1, ui_->f2, ui_->f3, ui_->f3b, ui_->f1b, ui_->f2b}) {
-    sizeReadout(field);
+  for (const QKeySequence& key :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(key, debugPanel_);
+    QObject::connect(shortcut, &QShortcut::activated, debugPanel_, &QWidget::hide);
   }
+  new PanelWatcher(debugPanel_, ui_->debugButton);
+
+  f1bEdit_->setObjectName("f1b");
+  f2bEdit_->setObjectName("f2b");
+  for (QLineEdit* hidden : {f1bEdit_, f2bEdit_}) hidden->hide();
+  for (QLineEdit* field : {ui_->f1, ui_->f2, ui_->f3, ui_->f3b}) sizeReadout(field);
   useFixedFont(debugUi_->debugBox);
 
+  ui_->blade->setGlowEnabled(preferences_.glowInWindow());
+  ui_->blade->setLit(ui_->powerSwitch->isChecked() && ui_->powerSwitch->isEnabled());
+  // The blade shows the power state the controller sets, whichever way it got there.
+  QObject::connect(ui_->powerSwitch, &QAbstractButton::toggled, window_.get(),
+                   [this](bool on) { ui_->blade->setLit(on && ui_->powerSwitch->isEnabled()); });
+  QObject::connect(&ui_->statusLine->demoButton(), &QAbstractButton::clicked, window_.get(),
+                   [this] { replay(demoRecordingPath()); });
+  QObject::connect(ui_->actionOpenRecording, &QAction::triggered, window_.get(),
+                   [this] { openRecording(); });
+  QObject::connect(ui_->actionPreferences, &QAction::triggered, window_.get(),
+                   [this] { showPreferences(); });
+  QObject::connect(ui_->actionAbout, &QAction::triggered, window_.get(),
+                   [this] { showAboutBox(window_.get()); });
+  window_->restoreGeometry(preferences_.windowGeometry());
+  new GeometryKeeper(window_.get(), preferences_);
+
   f1_ = std::make_unique<LineEditField>(ui_->f1);
-  f1b_ = std::make_unique<LineEditField>(ui_->f1b);
+  f1b_ = std::make_unique<LineEditField>(f1bEdit_);
   f2_ = std::make_unique<LineEditField>(ui_->f2);
-  f2b_ = std::make_unique<LineEditField>(ui_->f2b);
+  f2b_ = std::make_unique<LineEditField>(f2bEdit_);
   f3_ = std::make_unique<LineEditField>(ui_->f3);
   f3b_ = std::make_unique<LineEditField>(ui_->f3b);
   debugBox_ = std::make_unique<PlainTextField>(debugUi_->debugBox);
@@ -82,8 +173,11 @@ Outlets MainWindow::outlets() {
 void MainWindow::connectActions(ApplicationDelegate& delegate) {
   QObject::connect(ui_->powerSwitch, &QAbstractButton::clicked, window_.get(),
                    [&delegate] { delegate.check(); });
-  QObject::connect(ui_->debugButton, &QAbstractButton::clicked, window_.get(),
-                   [&delegate] { delegate.debug(); });
+  QObject::connect(ui_->debugButton, &QAbstractButton::clicked, window_.get(), [this, &delegate] {
+    delegate.debug();
+    // The panel's own state has the last word, whatever the click did to the button.
+    ui_->debugButton->setChecked(debugPanel_->isVisible());
+  });
   QObject::connect(ui_->reportButton, &QAbstractButton::clicked, window_.get(),
                    [&delegate] { delegate.report(); });
   QObject::connect(ui_->actionCheckForUpdates, &QAction::triggered, window_.get(),
@@ -92,7 +186,47 @@ void MainWindow::connectActions(ApplicationDelegate& delegate) {
                    [this] { window_->close(); });
 }
 
+void MainWindow::onReplayRequested(ReplayRequest request) { replayRequest_ = std::move(request); }
+
+void MainWindow::onPreferencesChanged(std::function<void()> changed) {
+  preferencesChanged_ = std::move(changed);
+}
+
+void MainWindow::clearLiveView() { ui_->motionPlot->clear(); }
+
+void MainWindow::showNotice(Notice topic, const std::string& text) {
+  ui_->statusLine->setNotice(topic, text);
+}
+
+void MainWindow::showMotion(const MotionFrame& frame) { ui_->motionPlot->push(frame); }
+void MainWindow::showGlow(int level, int fadeMs) { ui_->blade->request(level, fadeMs); }
+void MainWindow::offerDemo(bool offered) { ui_->statusLine->setDemoOffered(offered); }
+
 QAction& MainWindow::checkForUpdatesAction() { return *ui_->actionCheckForUpdates; }
 QAction& MainWindow::quitAction() { return *ui_->actionQuit; }
+
+void MainWindow::replay(const std::string& file) {
+  if (!replayRequest_) return;
+  const std::string problem = replayRequest_(file);
+  if (problem.empty()) return;
+  QMessageBox::warning(window_.get(), "Can't play this recording", QString::fromStdString(problem));
+}
+
+void MainWindow::openRecording() {
+  const QString file = QFileDialog::getOpenFileName(window_.get(), "Open Recording",
+                                                    QDir::homePath(), kRecordingFilter);
+  if (!file.isEmpty()) replay(file.toStdString());
+}
+
+void MainWindow::showPreferences() {
+  PreferencesDialog dialog(
+      preferences_,
+      [this] {
+        ui_->blade->setGlowEnabled(preferences_.glowInWindow());
+        if (preferencesChanged_) preferencesChanged_();
+      },
+      window_.get());
+  dialog.exec();
+}
 
 }  // namespace lumiwand::qt

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/qt/QtControls.h"
+#include "platform/qt/QtDesktop.h"
 
 class QAction;
 class QIcon;
@@ -17,13 +20,19 @@ class DebugPanel;
 
 namespace lumiwand::qt {
 
+class BladeGlow;
+class MotionPlot;
+class StatusLine;
+
 // The main window and the debug panel, built from resources/MainWindow.ui and
-// resources/DebugPanel.ui, with the controls the logic writes to. Every widget the end-to-end
-// tests look for carries its outlet's name as objectName (f1 ... debugPane, debugButton).
-class MainWindow {
+// resources/DebugPanel.ui, with the controls the logic writes to and the live view (blade,
+// plot, status line). Every widget the end-to-end tests look for carries its outlet's name as
+// objectName (f1 ... debugPane, debugButton).
+class MainWindow : public WindowView {
  public:
-  MainWindow();
-  ~MainWindow();
+  // preferences outlives the window: the window's place and size and the glow are kept there.
+  explicit MainWindow(Preferences& preferences);
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -31,6 +40,20 @@ class MainWindow {
   Outlets outlets();
   // Sends the user's four actions to the delegate, which must outlive this window.
   void connectActions(ApplicationDelegate& delegate);
+  // What "Try the demo" and "Open Recording…" ask for: replay this file in place of the sensor.
+  // Answers an error naming the file (and the line) when it can't be played; empty on success.
+  using ReplayRequest = std::function<std::string(const std::string& file)>;
+  void onReplayRequested(ReplayRequest request);
+  // Called after the user changed a preference.
+  void onPreferencesChanged(std::function<void()> changed);
+  // Forgets the live view's history, for a new source of motion.
+  void clearLiveView();
+
+  // --- WindowView ---
+  void showNotice(Notice topic, const std::string& text) override;
+  void showMotion(const MotionFrame& frame) override;
+  void showGlow(int level, int fadeMs) override;
+  void offerDemo(bool offered) override;
 
   QMainWindow& window() { return *window_; }
   QWidget& debugPanel() { return *debugPanel_; }
@@ -38,19 +61,31 @@ class MainWindow {
   QAction& quitAction();
 
  private:
+  void replay(const std::string& file);
+  void openRecording();
+  void showPreferences();
+
+  Preferences& preferences_;
   std::unique_ptr<QMainWindow> window_;
   std::unique_ptr<Ui::MainWindow> ui_;
   QWidget* debugPanel_;  // owned by window_
   std::unique_ptr<Ui::DebugPanel> debugUi_;
+  QLineEdit* f1bEdit_;  // never shown: no operation writes these two after start-up
+  QLineEdit* f2bEdit_;
 
   std::unique_ptr<LineEditField> f1_, f1b_, f2_, f2b_, f3_, f3b_;
   std::unique_ptr<PlainTextField> debugBox_;
   std::unique_ptr<PushButton> reportButton_;
   std::unique_ptr<CheckToggle> powerSwitch_;
   std::unique_ptr<WindowPanel> debugPane_;
+  ReplayRequest replayRequest_;
+  std::function<void()> preferencesChanged_;
 };
 
 // The application icon from the built-in resources.
 QIcon applicationIcon();
+
+// The demo recording that ships beside the program (share/lumiwand/motion/demo.motion).
+std::string demoRecordingPath();
 
 }  // namespace lumiwand::qt

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -93,6 +94,8 @@ class PulseSoundPlayer final : public SoundPlayer {
   bool isPlaying(const std::string& name) override;
   int soundsFound() const override { return found_; }
   std::string directory() const override { return directory_; }
+  bool isSilent() const override;
+  void setVolume(int percent) override;
 
   // Main-loop side, called with its lock held.
   void onContextState();
@@ -137,6 +140,7 @@ class PulseSoundPlayer final : public SoundPlayer {
   bool serverKnown_ = false;
   bool streamsOnly_ = false;
   std::size_t humSlot_ = 0;
+  pa_volume_t volume_ = PA_VOLUME_NORM;
   std::thread loader_;
   std::atomic<bool> closing_{false};
 
@@ -390,7 +394,7 @@ void PulseSoundPlayer::startPlayback(std::size_t index) {
   Slot& slot = slots_[index];
   pa_proplist* props = pa_proplist_new();
   pa_operation* op = pa_context_play_sample_with_proplist(
-      context_, sampleName(index).c_str(), nullptr, PA_VOLUME_NORM, props,
+      context_, sampleName(index).c_str(), nullptr, volume_, props,
       [](pa_context*, std::uint32_t playback, void* tag) {
         const auto* slotTag = static_cast<SlotTag*>(tag);
         slotTag->player->onPlayAnswer(slotTag->index, playback);
@@ -440,6 +444,23 @@ void PulseSoundPlayer::endPlayback(Slot& slot) {
       pa_operation_unref(op);
   }
   slot.playback = PA_INVALID_INDEX;
+}
+
+bool PulseSoundPlayer::isSilent() const {
+  if (loop_ == nullptr) return true;
+  pa_threaded_mainloop_lock(loop_);
+  const bool silent = !ready_;
+  pa_threaded_mainloop_unlock(loop_);
+  return silent;
+}
+
+void PulseSoundPlayer::setVolume(int percent) {
+  constexpr double kFullPercent = 100.0;
+  if (loop_ == nullptr) return;
+  pa_threaded_mainloop_lock(loop_);
+  volume_ = pa_sw_volume_from_linear(std::clamp(percent, 0, 100) / kFullPercent);
+  for (HumStream& stream : streams_) stream.setVolume(volume_);
+  pa_threaded_mainloop_unlock(loop_);
 }
 
 void PulseSoundPlayer::play(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include "BuildInfo.h"
 #include "platform/qt/CommandLine.h"
+#include "platform/qt/ControllerHost.h"
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/ProcessGuards.h"
 #include "platform/qt/QtDesktop.h"
@@ -84,22 +85,25 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
 
   QtDesktop desktop(DesktopOptions{.soundsDir = options.soundsDir, .verbose = options.verbose});
   // The interface description is loaded first, as the controller's outlets point into it; the
-  // controller is declared after it so that it goes first at the end.
-  MainWindow window;
-  ControllerOrError made = factory(desktop, options);
-  if (!made.controller && made.error.empty() && !made.output.empty()) {
-    printToStandardOutput(made.output);
+  // controller goes first at the end.
+  MainWindow window(desktop.preferences());
+  desktop.attachView(&window);
+  ControllerHost controller(factory, desktop, options, window);
+  const std::string problem = controller.start();
+  if (problem.empty() && !controller.output().empty()) {
+    desktop.attachView(nullptr);
+    printToStandardOutput(controller.output());
     return EXIT_SUCCESS;
   }
-  if (!made.controller) {
-    writeStandardError(std::string(kApplicationName) + ": " +
-                       (made.error.empty() ? "the controller refused to start" : made.error));
+  if (!problem.empty()) {
+    desktop.attachView(nullptr);
+    writeStandardError(std::string(kApplicationName) + ": " + problem);
     return kUsageExitCode;
   }
-  ApplicationDelegate& controller = *made.controller;
-  controller.setOutlets(window.outlets());
-  controller.awakeFromNib();
   window.connectActions(controller);
+  window.onReplayRequested(
+      [&controller](const std::string& file) { return controller.replay(file); });
+  window.onPreferencesChanged([&desktop] { desktop.applyPreferences(); });
 
   window.window().show();
   // Only now can a signal's request to quit be read; until here it ended the process at once.
@@ -108,7 +112,8 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   // Timers and outlets of the controller go before the window and the desktop they use, and
   // the hardware it holds is given back (the keyboard light's level) while the D-Bus
   // machinery that may carry it still runs: it goes with the application object.
-  made.controller.reset();
+  controller.stop();
+  desktop.attachView(nullptr);
   return code;
 }
 

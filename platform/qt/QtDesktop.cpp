@@ -1,9 +1,13 @@
 #include "platform/qt/QtDesktop.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <iterator>
 
@@ -19,6 +23,9 @@ namespace {
 
 constexpr const char* kSoundsBesideBinary = "../share/lumiwand/sounds";
 constexpr auto kSoundBankSize = std::size(kSoundBankNames);
+constexpr const char* kOpener = "xdg-open";
+constexpr const char* kSoundOffNotice =
+    "Sound is off: no sound device answers, or the sound server went away";
 
 QUrl strictUrl(const std::string& text) {
   return QUrl(QString::fromStdString(text), QUrl::StrictMode);
@@ -31,20 +38,38 @@ std::string defaultSoundsDir() {
   return QDir::cleanPath(binary.filePath(kSoundsBesideBinary)).toStdString();
 }
 
-QtDesktop::QtDesktop(DesktopOptions options) : verbose_(options.verbose) {
+QtDesktop::QtDesktop(DesktopOptions options)
+    : verbose_(options.verbose), handOffs_(std::make_unique<QObject>()) {
   const std::string directory = options.soundsDir.empty() ? defaultSoundsDir() : options.soundsDir;
   sounds_ = options.makePlayer(directory, [this](const std::string& line) { log(line); });
   logEvent("sounds " + std::to_string(sounds_->soundsFound()) + "/" +
            std::to_string(kSoundBankSize) + " " + sounds_->directory());
+  applyPreferences();
+  noteSoundState();
 }
 
 QtDesktop::~QtDesktop() = default;
 
 // The controller writes the "play"/"stop" event lines itself, next to its decision.
-void QtDesktop::playSound(const std::string& name) { sounds_->play(name); }
+void QtDesktop::playSound(const std::string& name) {
+  sounds_->play(name);
+  noteSoundState();
+}
+
 void QtDesktop::stopSound(const std::string& name) { sounds_->stop(name); }
 
-bool QtDesktop::isSoundPlaying(const std::string& name) { return sounds_->isPlaying(name); }
+bool QtDesktop::isSoundPlaying(const std::string& name) {
+  const bool playing = sounds_->isPlaying(name);
+  noteSoundState();
+  return playing;
+}
+
+void QtDesktop::noteSoundState() {
+  const bool silent = sounds_->isSilent();
+  if (silent == silent_) return;
+  silent_ = silent;
+  showNotice(Notice::kSound, silent ? kSoundOffNotice : "");
+}
 
 std::unique_ptr<Timer> QtDesktop::scheduleRepeatingTimer(std::chrono::milliseconds interval,
                                                          std::function<void()> action) {
@@ -80,5 +105,95 @@ void QtDesktop::logEvent(const std::string& line) {
 }
 
 std::string QtDesktop::modelName() const { return readModelName(); }
+
+}  // namespace lumiwand::qt
+
+namespace lumiwand::qt {
+
+void QtDesktop::showNotice(Notice topic, const std::string& text) {
+  if (text.empty()) {
+    notices_.erase(topic);
+  } else {
+    notices_[topic] = text;
+  }
+  if (view_ != nullptr) view_->showNotice(topic, text);
+}
+
+void QtDesktop::showMotion(const MotionFrame& frame) {
+  if (view_ != nullptr) view_->showMotion(frame);
+}
+
+void QtDesktop::showGlow(int level, int fadeMs) {
+  if (view_ != nullptr) view_->showGlow(level, fadeMs);
+}
+
+void QtDesktop::offerDemo(bool offered) {
+  demoOffered_ = offered;
+  if (view_ != nullptr) view_->offerDemo(offered);
+}
+
+void QtDesktop::attachView(WindowView* view) {
+  view_ = view;
+  if (view_ == nullptr) return;
+  for (const auto& [topic, text] : notices_) view_->showNotice(topic, text);
+  view_->offerDemo(demoOffered_);
+}
+
+void QtDesktop::applyPreferences() { sounds_->setVolume(preferences_.soundVolume()); }
+
+bool QtDesktop::copyToClipboard(const std::string& text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return false;
+  clipboard->setText(QString::fromStdString(text));
+  return true;
+}
+
+void QtDesktop::handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) {
+  if (!isValidUrl(url)) {
+    done(HandOff{false, "the address is not a valid URL"});
+    return;
+  }
+  const QString opener = QStandardPaths::findExecutable(kOpener);
+  if (opener.isEmpty()) {
+    done(HandOff{false, "no xdg-open on PATH (install xdg-utils)"});
+    return;
+  }
+  // xdg-open answers only through its exit status, so it runs as a child we watch without
+  // waiting for it; the address goes as one argument, exactly as built (already escaped).
+  auto* process = new QProcess(handOffs_.get());
+  auto answer = std::make_shared<std::function<void(const HandOff&)>>(std::move(done));
+  const auto finish = [answer, process](const HandOff& result) {
+    if (!*answer) return;
+    auto callback = std::move(*answer);
+    *answer = nullptr;
+    callback(result);
+    if (process->state() == QProcess::NotRunning) process->deleteLater();
+  };
+  QObject::connect(process, &QProcess::finished, process,
+                   [finish, process](int code, QProcess::ExitStatus status) {
+                     if (status != QProcess::NormalExit) {
+                       finish(HandOff{false, "xdg-open crashed"});
+                     } else if (code != 0) {
+                       finish(HandOff{false, "xdg-open exited with status " + std::to_string(code) +
+                                                 " (no program for this kind of address)"});
+                     } else {
+                       finish(HandOff{true, {}});
+                     }
+                     process->deleteLater();
+                   });
+  QObject::connect(
+      process, &QProcess::errorOccurred, process, [finish, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        finish(HandOff{false,
+                       "xdg-open could not be started: " + process->errorString().toStdString()});
+        process->deleteLater();
+      });
+  QTimer::singleShot(kHandOffBoundMs, process, [this, finish] {
+    log("xdg-open is still running after " + std::to_string(kHandOffBoundMs / 1000) +
+        " s; taking that as a program holding the address");
+    finish(HandOff{true, {}});
+  });
+  process->start(opener, {QString::fromStdString(url)});
+}
 
 }  // namespace lumiwand::qt

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/qt/Preferences.h"
 #include "platform/qt/SoundPlayer.h"
+
+class QObject;
 
 namespace lumiwand::qt {
 
@@ -22,6 +26,20 @@ struct DesktopOptions {
 // The bank beside the executable: <dir of the executable>/../share/lumiwand/sounds. The build
 // tree (bin/ and share/ side by side) and an installed prefix both have this shape.
 std::string defaultSoundsDir();
+
+// What the window shows for the desktop beyond the outlets: the status line and the live view.
+class WindowView {
+ public:
+  virtual ~WindowView() = default;
+  virtual void showNotice(Notice topic, const std::string& text) = 0;
+  virtual void showMotion(const MotionFrame& frame) = 0;
+  virtual void showGlow(int level, int fadeMs) = 0;
+  virtual void offerDemo(bool offered) = 0;
+};
+
+// How long xdg-open may run before the address counts as taken: a mail program started in the
+// foreground keeps xdg-open waiting until the user closes it.
+inline constexpr int kHandOffBoundMs = 10'000;
 
 // The desktop services on Qt Widgets and the desktop's sound server. Needs a QApplication for
 // alerts and a QCoreApplication for everything else; lives on its thread.
@@ -53,9 +71,31 @@ class QtDesktop : public Desktop {
 
   std::string modelName() const override;
 
+  void showNotice(Notice topic, const std::string& text) override;
+  void showMotion(const MotionFrame& frame) override;
+  void showGlow(int level, int fadeMs) override;
+  void offerDemo(bool offered) override;
+  bool keyboardFlashWanted() const override { return preferences_.flashKeyboard(); }
+  void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) override;
+  bool copyToClipboard(const std::string& text) override;
+
+  // The window, once it exists; what was said before it came is shown then. Null detaches.
+  void attachView(WindowView* view);
+  Preferences& preferences() { return preferences_; }
+  // Applies the preferences the desktop itself carries out (the volume).
+  void applyPreferences();
+
  private:
+  void noteSoundState();
+
   bool verbose_;
   std::unique_ptr<SoundPlayer> sounds_;
+  Preferences preferences_;
+  WindowView* view_ = nullptr;
+  std::map<Notice, std::string> notices_;
+  bool demoOffered_ = false;
+  bool silent_ = false;
+  std::unique_ptr<QObject> handOffs_;  // parent of running xdg-open processes
 };
 
 }  // namespace lumiwand::qt

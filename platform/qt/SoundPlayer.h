@@ -18,6 +18,10 @@ class SoundPlayer {
   // How many of the bank's names have a file, and the folder they came from.
   virtual int soundsFound() const = 0;
   virtual std::string directory() const = 0;
+  // True while nothing can be heard: no sound device, or the server went away.
+  virtual bool isSilent() const { return false; }
+  // The user's volume for every sound, 0..100.
+  virtual void setVolume(int percent) { (void)percent; }
 };
 
 // The names every sound bank carries.

@@ -194,19 +194,6 @@ TEST_F(Report, OneReportAfterAFailedReadingThenDisabled) {
   EXPECT_EQ(desktop.openedUrls.size(), 1u);
 }
 
-TEST_F(Report, NoMailProgramIsOneLogLineAndTheAppRunsOn) {
-  desktop.openUrlSucceeds = false;
-  readings = {{-3, {}}};
-  start();
-  tick();
-  desktop.clearJournal();
-  controller->report();
-  const auto lines = desktop.logLines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_THAT(lines[1], HasSubstr("no mail program"));
-  EXPECT_EQ(desktop.reportButton.title(), "Thank you!");
-}
-
 TEST_F(Report, AnEditedStatusTextWithAnyCharacterStillFormsOneValidAddress) {
   readings = {{-1, {}}};
   start();

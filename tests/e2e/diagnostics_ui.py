@@ -3,6 +3,9 @@
 import lumiwand_e2e as e2e
 
 DEBUG_BUTTON = "Debug"
+# The Debug button stays pressed while the panel is open; Qt offers it to screen readers as a
+# check box, checked while the panel shows.
+DEBUG_BUTTON_ROLE = "check box"
 DEBUG_WINDOW = "Debug"
 STATUS_FIELD = "Status"
 SEND_REPORT = "Send error report"
@@ -17,7 +20,7 @@ def show_debug_panel(app, widgets):
     field = _status_field(widgets, e2e.WIDGET_DEADLINE / 4)
     if field is None:
         before = app.stderr_lines()[-1].index
-        widgets.click(widgets.find(DEBUG_BUTTON, "push button"))
+        widgets.click(widgets.find(DEBUG_BUTTON, DEBUG_BUTTON_ROLE))
         app.wait_for_line(r"Debug on$", after=before)
         field = _status_field(widgets, e2e.WIDGET_DEADLINE)
     if field is None:
@@ -81,5 +84,5 @@ def toggle_debug_panel(app, widgets):
     """Clicks the debug button for real and waits for the app to log the new state: the proof
     that the window still takes input. Answers the line it logged ("Debug on" or "Debug off")."""
     before = app.stderr_lines()[-1].index
-    widgets.click(widgets.find(DEBUG_BUTTON, "push button"))
+    widgets.click(widgets.find(DEBUG_BUTTON, DEBUG_BUTTON_ROLE))
     return app.wait_for_line(r"Debug (on|off)$", after=before)

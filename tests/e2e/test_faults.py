@@ -120,7 +120,7 @@ class SoundServerFaultTest(FaultChecks):
                         "the hum never reached the sink, so its loss would prove nothing\n"
                         + recording.describe(hum.time - 0.5, hum.time + HUM_CHECK_SECONDS, hum.time))
         widgets = self.session.widgets(app)
-        widgets.find(ui.DEBUG_BUTTON, "push button")
+        widgets.find(ui.DEBUG_BUTTON, ui.DEBUG_BUTTON_ROLE)
 
         # Whatever happens below, later suites get their sound server back.
         self.addCleanup(e2e.start_sound_server)

@@ -70,6 +70,21 @@ bool FakeDesktop::openUrl(const std::string& url) {
   return openUrlSucceeds;
 }
 
+void FakeDesktop::handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) {
+  const bool taken = openUrl(url);
+  if (holdHandOffs) {
+    pendingHandOffs.push_back(std::move(done));
+    return;
+  }
+  done(HandOff{taken, taken ? std::string() : handOffWhy});
+}
+
+bool FakeDesktop::copyToClipboard(const std::string& text) {
+  if (!clipboardWorks) return false;
+  clipboard = text;
+  return true;
+}
+
 bool FakeDesktop::isValidUrl(const std::string& url) const {
   const auto colon = url.find(':');
   return colon != std::string::npos && colon > 0 &&

@@ -83,6 +83,12 @@ class FakeDesktop : public Desktop {
   void log(const std::string& line) override;
   void logEvent(const std::string& line) override;
   void showNotice(Notice topic, const std::string& text) override;
+  void showMotion(const MotionFrame& frame) override { frames.push_back(frame); }
+  void showGlow(int level, int fadeMs) override { glows.emplace_back(level, fadeMs); }
+  void offerDemo(bool offered) override { demoOffered = offered; }
+  bool keyboardFlashWanted() const override { return flashKeyboard; }
+  void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) override;
+  bool copyToClipboard(const std::string& text) override;
   std::string modelName() const override { return modelName_; }
 
   // --- set-up ---
@@ -92,6 +98,12 @@ class FakeDesktop : public Desktop {
   std::set<std::string> missingSounds;  // names without a sound file
   std::deque<int> alertAnswers;         // answers runAlert gives, in order (default 1)
   bool openUrlSucceeds = true;
+  // Hand-offs wait in pendingHandOffs until the test answers them, as a slow xdg-open would;
+  // otherwise they answer at once: taken when openUrl succeeds, else not, for handOffWhy.
+  bool holdHandOffs = false;
+  std::string handOffWhy = "xdg-open exited with status 3";
+  bool clipboardWorks = true;
+  bool flashKeyboard = true;
   // Answer of downloadPropertyList; the default answers "no list". Set to route to a real
   // download (e.g. a loopback server test).
   std::function<std::optional<PlistValue>(const std::string&)> plistSource;
@@ -114,6 +126,11 @@ class FakeDesktop : public Desktop {
   std::vector<AlertRequest> alerts;
   std::vector<std::string> openedUrls;
   std::vector<std::string> downloadedUrls;
+  std::vector<MotionFrame> frames;
+  std::vector<std::pair<int, int>> glows;  // level, fade time
+  bool demoOffered = false;
+  std::optional<std::string> clipboard;
+  std::vector<std::function<void(const HandOff&)>> pendingHandOffs;
   int liveTimerCount(std::chrono::milliseconds interval) const;
   int liveTimerCount() const;
 

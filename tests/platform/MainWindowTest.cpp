@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
@@ -28,9 +29,9 @@ constexpr int kIconProbeSize = 32;
 constexpr int kIconShotSize = 128;
 // Generous: a loaded 2-core machine may take seconds to map and expose a window.
 constexpr qint64 kExposeDeadlineMs = 20'000;
-constexpr const char* kOutletNames[] = {"f1",          "f2",         "f3",           "f3b",
-                                        "f1b",         "f2b",        "reportButton", "debugBox",
-                                        "powerSwitch", "debugButton"};
+// Controls a user changes or reads from the keyboard; the readouts are shown, not edited.
+constexpr const char* kControlNames[] = {"reportButton", "debugBox", "powerSwitch", "debugButton"};
+constexpr const char* kReadoutNames[] = {"f1", "f2", "f3", "f3b"};
 
 QMainWindow* mainWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -97,15 +98,37 @@ TEST_F(MainWindowTest, ShowsEveryOutletWiredAndWritesAScreenshot) {
           static_cast<const void*>(o.debugPane), static_cast<const void*>(o.powerSwitch)}) {
       EXPECT_NE(outlet, nullptr);
     }
-    for (const char* name : kOutletNames) {
+    for (const char* name : kControlNames) {
       auto* widget = window.findChild<QWidget*>(name);
       ASSERT_NE(widget, nullptr) << name;
-      EXPECT_TRUE(widget->isEnabled()) << name;
       EXPECT_NE(widget->focusPolicy(), Qt::NoFocus) << name << " must be reachable by keyboard";
       EXPECT_FALSE(widget->accessibleName().isEmpty()) << name;
       if (widget->window() == &window) {
         EXPECT_TRUE(widget->isVisible()) << name;
       }
+    }
+    // The report button waits for the first reading's verdict.
+    EXPECT_FALSE(window.findChild<QWidget*>("reportButton")->isEnabled());
+    for (const char* name : kReadoutNames) {
+      auto* widget = window.findChild<QWidget*>(name);
+      ASSERT_NE(widget, nullptr) << name;
+      EXPECT_TRUE(widget->isVisible()) << name;
+      EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus) << name << ": Tab skips what can't be changed";
+      EXPECT_TRUE(widget->toolTip().contains("per g")) << name << " tells its unit";
+    }
+    // The two fields nothing writes after start-up keep their outlets but are not shown.
+    for (const char* name : {"f1b", "f2b"}) {
+      auto* widget = window.findChild<QWidget*>(name);
+      ASSERT_NE(widget, nullptr) << name;
+      EXPECT_FALSE(widget->isVisible()) << name;
+    }
+    // The live view speaks to screen readers.
+    for (const char* name : {"motionPlot", "blade"}) {
+      auto* widget = window.findChild<QWidget*>(name);
+      ASSERT_NE(widget, nullptr) << name;
+      EXPECT_TRUE(widget->isVisible()) << name;
+      EXPECT_FALSE(widget->accessibleName().isEmpty()) << name;
+      EXPECT_FALSE(widget->accessibleDescription().isEmpty()) << name;
     }
     // Each readout is announced by its label, which is its buddy.
     for (const auto& [field, label] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -126,7 +149,6 @@ TEST_F(MainWindowTest, ShowsEveryOutletWiredAndWritesAScreenshot) {
     auto* report = window.findChild<QAbstractButton*>("reportButton");
     EXPECT_EQ(report->accessibleName(), "Nothing to report");
     EXPECT_FALSE(report->isEnabled());
-    o.reportButton->setEnabled(true);
 
     window.grab().save(LUMIWAND_TEST_OUTPUT_DIR "/window.png");
     window.windowIcon().pixmap(kIconShotSize).save(LUMIWAND_TEST_OUTPUT_DIR "/icon.png");
@@ -148,6 +170,21 @@ TEST_F(MainWindowTest, ShowsEveryOutletWiredAndWritesAScreenshot) {
     panel->grab().save(LUMIWAND_TEST_OUTPUT_DIR "/debug-panel.png");
     o.debugPane->orderOut();
     EXPECT_FALSE(o.debugPane->isVisible());
+
+    // A tool window of the main one, which Escape and Ctrl+W close; the Debug button shows it.
+    EXPECT_EQ(panel->windowType(), Qt::Tool);
+    auto* debugButton = window.findChild<QAbstractButton*>("debugButton");
+    ASSERT_NE(debugButton, nullptr);
+    EXPECT_TRUE(debugButton->isCheckable());
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
+      o.debugPane->orderFront();
+      EXPECT_TRUE(debugButton->isChecked()) << key.toString().toStdString();
+      for (QShortcut* shortcut : panel->findChildren<QShortcut*>()) {
+        if (shortcut->key() == key) emit shortcut->activated();
+      }
+      EXPECT_FALSE(panel->isVisible()) << key.toString().toStdString() << " closes the panel";
+      EXPECT_FALSE(debugButton->isChecked()) << key.toString().toStdString();
+    }
   });
   EXPECT_EQ(code, 0);
   ASSERT_NE(delegate, nullptr);
@@ -167,6 +204,7 @@ TEST_F(MainWindowTest, DeliversEachUserActionOnceAndNeverEchoesTheLogicsOwnChang
     window.findChild<QAbstractButton*>("powerSwitch")->click();
     EXPECT_FALSE(delegate->outlets.powerSwitch->isOn());
     window.findChild<QAbstractButton*>("debugButton")->click();
+    delegate->outlets.reportButton->setEnabled(true);  // as a failed first reading leaves it
     window.findChild<QAbstractButton*>("reportButton")->click();
     QAction* updates = nullptr;
     for (QAction* action : window.findChildren<QAction*>()) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "app/BladeHardware.h"
+#include "platform/Desktop.h"
+
+namespace lumiwand {
+
+inline constexpr const char* kReplayEndedNotice = "Recording ended; the last reading holds";
+
+// What the status line says about where the motion comes from: "Replaying NAME" for a replay,
+// "Recording to FILE" for a recording, both joined when both run; empty for the live sensor.
+std::string sourceNotice(const std::string& replayFile, const std::string& recordFile);
+
+// Lets the status line follow a replay of `readings` readings: once the tick has taken the
+// last one, the line says that the last reading holds from now on.
+void followReplayEnd(BladeHardware& hardware, Desktop& desktop, std::size_t readings);
+
+// How many readings a motion file holds, or 0 when it cannot be read or parsed.
+std::size_t countReplayReadings(const std::string& path);
+
+}  // namespace lumiwand

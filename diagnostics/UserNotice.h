@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lumiwand {
+
+// What the window's status line says, in plain words, after a first reading with this status;
+// empty for a good reading. The codes stay in the debug panel; this is for the user.
+std::string sensorNotice(std::int32_t status);
+
+// What the status line says when no program took the error report, so the user can still send
+// it by hand; copied says whether its text made it onto the clipboard.
+std::string reportNotTakenNotice(std::string_view mailbox, bool copied);
+
+}  // namespace lumiwand

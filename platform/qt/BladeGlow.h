@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/GlowModel.h"
+
+namespace lumiwand::qt {
+
+// The blade: lit while it is on, dimmed while off, and glowing with the keyboard-light requests
+// so a flash shows on every machine. It only redraws while the glow moves.
+class BladeGlow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BladeGlow(QWidget* parent = nullptr);
+
+  void setLit(bool lit);
+  bool isLit() const { return lit_; }
+  // A keyboard-light request as the controller made it.
+  void request(int level, int fadeMs);
+  // The user's choice; off shows the blade without any glow.
+  void setGlowEnabled(bool enabled);
+  double brightness() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void animate();
+  void describe();
+
+  QIcon picture_;
+  GlowModel glow_;
+  QElapsedTimer clock_;
+  QTimer frames_;
+  bool lit_ = false;
+  bool glowEnabled_ = true;
+  int flashes_ = 0;
+};
+
+}  // namespace lumiwand::qt

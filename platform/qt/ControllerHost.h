@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Application.h"
+
+namespace lumiwand::qt {
+
+class MainWindow;
+
+// Holds the running controller and passes the window's actions on to it, so that a recording
+// chosen in the window replaces the controller without a restart: the new one is built exactly
+// as for --replay, and the old one goes only once the new one stands.
+class ControllerHost : public ApplicationDelegate {
+ public:
+  ControllerHost(ControllerFactory factory, Desktop& desktop, LaunchOptions options,
+                 MainWindow& window);
+
+  // Builds the first controller and hands it the window; the factory's error, or empty.
+  std::string start();
+  // Replays a file in place of the sensor; the error naming the file (and line), or empty.
+  // A file that can't be played leaves the running controller as it was.
+  std::string replay(const std::string& file);
+  // What the factory printed instead of starting (a listing the user asked for), or empty.
+  const std::string& output() const { return output_; }
+  // Ends the controller before the window and the desktop it uses.
+  void stop() { controller_.reset(); }
+
+  // --- ApplicationDelegate: each goes to the running controller ---
+  void setOutlets(const Outlets& outlets) override;
+  void awakeFromNib() override;
+  void check() override;
+  void debug() override;
+  void report() override;
+  void checkForUpdates() override;
+
+ private:
+  std::string build(const LaunchOptions& options);
+
+  ControllerFactory factory_;
+  Desktop& desktop_;
+  LaunchOptions options_;
+  MainWindow& window_;
+  std::unique_ptr<ApplicationDelegate> controller_;
+  std::string output_;
+};
+
+}  // namespace lumiwand::qt

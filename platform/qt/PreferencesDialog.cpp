@@ -1,0 +1,61 @@
+#include "platform/qt/PreferencesDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "platform/qt/Preferences.h"
+
+namespace lumiwand::qt {
+
+PreferencesDialog::PreferencesDialog(Preferences& preferences, std::function<void()> onChange,
+                                     QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("preferencesDialog");
+  setWindowTitle("Preferences");
+
+  auto* volume = new QSlider(Qt::Horizontal, this);
+  volume->setObjectName("soundVolume");
+  volume->setRange(0, Preferences::kMaxVolume);
+  volume->setValue(preferences.soundVolume());
+  volume->setAccessibleName("Sound volume");
+  auto* volumeLabel = new QLabel("Sound &volume:", this);
+  volumeLabel->setBuddy(volume);
+
+  auto* flash = new QCheckBox("&Flash the keyboard light", this);
+  flash->setObjectName("flashKeyboard");
+  flash->setAccessibleName("Flash the keyboard light");
+  flash->setChecked(preferences.flashKeyboard());
+  auto* glow = new QCheckBox("&Glow in the window", this);
+  glow->setObjectName("glowInWindow");
+  glow->setAccessibleName("Glow in the window");
+  glow->setChecked(preferences.glowInWindow());
+
+  auto* form = new QFormLayout;
+  form->addRow(volumeLabel, volume);
+  form->addRow(flash);
+  form->addRow(glow);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(volume, &QSlider::valueChanged, this, [&preferences, onChange](int value) {
+    preferences.setSoundVolume(value);
+    onChange();
+  });
+  connect(flash, &QCheckBox::toggled, this, [&preferences, onChange](bool on) {
+    preferences.setFlashKeyboard(on);
+    onChange();
+  });
+  connect(glow, &QCheckBox::toggled, this, [&preferences, onChange](bool on) {
+    preferences.setGlowInWindow(on);
+    onChange();
+  });
+}
+
+}  // namespace lumiwand::qt

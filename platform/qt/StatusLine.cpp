@@ -1,0 +1,53 @@
+#include "platform/qt/StatusLine.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace lumiwand::qt {
+
+StatusLine::StatusLine(QWidget* parent)
+    : QWidget(parent), label_(new QLabel(this)), demo_(new QPushButton("Try the &demo", this)) {
+  setObjectName("statusLine");
+  label_->setObjectName("statusText");
+  label_->setAccessibleName("Status line");
+  label_->setWordWrap(true);
+  label_->setTextFormat(Qt::PlainText);  // the texts carry file names, never markup
+  label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  demo_->setObjectName("tryDemoButton");
+  demo_->setAccessibleName("Try the demo");
+  demo_->setToolTip("Replay the recorded motion that ships with Lumiwand");
+  demo_->hide();
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(label_, 1);
+  layout->addWidget(demo_);
+  refresh();
+}
+
+void StatusLine::setNotice(Notice topic, const std::string& text) {
+  if (text.empty()) {
+    notices_.erase(topic);
+  } else {
+    notices_[topic] = text;
+  }
+  refresh();
+}
+
+void StatusLine::setDemoOffered(bool offered) { demo_->setVisible(offered); }
+
+QString StatusLine::text() const { return label_->text(); }
+
+void StatusLine::refresh() {
+  const QString shown =
+      notices_.empty() ? QString() : QString::fromStdString(notices_.begin()->second);
+  if (shown == label_->text()) return;
+  label_->setText(shown);
+  label_->setAccessibleDescription(shown);
+  // Screen readers hear a new status as it comes, without moving the focus.
+  QAccessibleEvent changed(label_, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
+}
+
+}  // namespace lumiwand::qt

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <string>
+
+#include "platform/Desktop.h"
+
+class QLabel;
+class QPushButton;
+
+namespace lumiwand::qt {
+
+// The line under the plot that says in plain words what is going on: one text per topic, the
+// most urgent one shown, and the "Try the demo" button while a sensor is missing.
+class StatusLine : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit StatusLine(QWidget* parent = nullptr);
+
+  void setNotice(Notice topic, const std::string& text);
+  void setDemoOffered(bool offered);
+  QString text() const;
+  QPushButton& demoButton() { return *demo_; }
+
+ private:
+  void refresh();
+
+  std::map<Notice, std::string> notices_;  // ordered by urgency: the enum's order
+  QLabel* label_;
+  QPushButton* demo_;
+};
+
+}  // namespace lumiwand::qt

@@ -1,0 +1,130 @@
+// The window's own parts on the offscreen platform: switching to a recording without a restart,
+// and the status line's choice of what to say.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "platform/qt/ControllerHost.h"
+#include "platform/qt/MainWindow.h"
+#include "platform/qt/QtDesktop.h"
+#include "platform/qt/StatusLine.h"
+#include "support/QtTestApplication.h"
+#include "support/StubDelegate.h"
+
+namespace lumiwand::qt {
+namespace {
+
+using lumiwand::testing::StubDelegate;
+
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
+
+class SilentPlayer : public SoundPlayer {
+ public:
+  void play(const std::string&) override {}
+  void stop(const std::string&) override {}
+  bool isPlaying(const std::string&) override { return false; }
+  int soundsFound() const override { return 0; }
+  std::string directory() const override { return {}; }
+};
+
+// A factory that refuses the files it is told to and otherwise builds a stub per call,
+// remembering what each one was asked for.
+struct Factory {
+  std::vector<std::string> replayFiles;
+  std::vector<StubDelegate*> built;
+  std::vector<bool> alive;
+  std::string refuse;
+
+  ControllerOrError operator()(Desktop&, const LaunchOptions& options) {
+    replayFiles.push_back(options.replayFile);
+    if (!refuse.empty() && options.replayFile == refuse) {
+      return ControllerOrError{nullptr, refuse + ":3: expected three numbers"};
+    }
+    auto stub = std::make_unique<StubDelegate>();
+    built.push_back(stub.get());
+    return ControllerOrError{std::move(stub), {}};
+  }
+};
+
+class WindowViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(config.isValid());
+    ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+    DesktopOptions options;
+    options.makePlayer = [](const std::string&, auto) { return std::make_unique<SilentPlayer>(); };
+    desktop = std::make_unique<QtDesktop>(options);
+    window = std::make_unique<MainWindow>(desktop->preferences());
+  }
+
+  QTemporaryDir config;
+  std::unique_ptr<QtDesktop> desktop;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WindowViewTest, ARecordingReplacesTheControllerAndABadOneLeavesItRunning) {
+  Factory factory;
+  factory.refuse = "/recordings/bad.motion";
+  auto* made = &factory;
+  ControllerHost host([made](Desktop& d, const LaunchOptions& o) { return (*made)(d, o); },
+                      *desktop, LaunchOptions{}, *window);
+  ASSERT_EQ(host.start(), "");
+  ASSERT_EQ(factory.built.size(), 1u);
+  StubDelegate* first = factory.built[0];
+  host.check();
+  EXPECT_EQ(first->calls, (std::vector<std::string>{"setOutlets", "awakeFromNib", "check"}));
+
+  // A file that can't be played: the error names its line; the running controller stays.
+  EXPECT_EQ(host.replay("/recordings/bad.motion"),
+            "/recordings/bad.motion:3: expected three numbers");
+  host.debug();
+  EXPECT_EQ(first->calls.back(), "debug");
+
+  // A good one: built as --replay would, handed the window, and the only one the actions reach.
+  EXPECT_EQ(host.replay("/recordings/demo.motion"), "");
+  ASSERT_EQ(factory.built.size(), 2u);
+  StubDelegate* second = factory.built[1];
+  EXPECT_EQ(second->calls, (std::vector<std::string>{"setOutlets", "awakeFromNib"}));
+  EXPECT_NE(second->outlets.f1, nullptr);
+  host.report();
+  EXPECT_EQ(second->calls.back(), "report");
+  EXPECT_EQ(factory.replayFiles,
+            (std::vector<std::string>{"", "/recordings/bad.motion", "/recordings/demo.motion"}));
+  host.stop();
+}
+
+TEST_F(WindowViewTest, TheStatusLineShowsTheMostUrgentTopic) {
+  StatusLine line;
+  line.setNotice(Notice::kSource, "Replaying demo.motion");
+  EXPECT_EQ(line.text(), "Replaying demo.motion");
+  line.setNotice(Notice::kSound, "Sound is off");
+  line.setNotice(Notice::kSensor, "No motion sensor found on this computer");
+  EXPECT_EQ(line.text(), "No motion sensor found on this computer");
+  line.setNotice(Notice::kSensor, "");
+  EXPECT_EQ(line.text(), "Sound is off");
+  line.setNotice(Notice::kSound, "");
+  EXPECT_EQ(line.text(), "Replaying demo.motion");
+  line.setNotice(Notice::kSource, "");
+  EXPECT_EQ(line.text(), "");
+}
+
+TEST_F(WindowViewTest, WhatWasSaidBeforeTheWindowCameIsShownWhenItDoes) {
+  MainWindow later(desktop->preferences());
+  desktop->attachView(nullptr);
+  desktop->showNotice(Notice::kSource, "Recording to /tmp/mine.motion");
+  desktop->offerDemo(true);
+  desktop->attachView(&later);
+  auto* status = later.window().findChild<StatusLine*>("statusLine");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), "Recording to /tmp/mine.motion");
+  EXPECT_FALSE(status->demoButton().isHidden());
+  desktop->attachView(nullptr);
+}
+
+}  // namespace
+}  // namespace lumiwand::qt
