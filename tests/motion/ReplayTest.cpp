@@ -179,15 +179,17 @@ TEST_F(ReplayTest, BadFileStopsStartUpAndInstallsNothing) {
   auto fake = std::make_shared<FakeSensorRegistry>();
   installSensorRegistry(fake);
   const std::string path = file("demo.motion", "1 2 3\n1 2\n");
-  EXPECT_EQ(install(options(path)),
-            path + ":2: expected three integers from -128 to 127 or 'error N', got '1 2'");
+  EXPECT_EQ(
+      install(options(path)),
+      path + ":2: expected three integers from -128 to 127 or 'error N', got '1 2'");
   readMotion();
   EXPECT_EQ(fake->lookedUp.size(), 1u) << "the registry in place before stays in place";
 }
 
 TEST_F(ReplayTest, UnreadableFileNamesTheFileAndTheReason) {
   const std::string missing = dir_.path("missing.motion").string();
-  EXPECT_EQ(install(options(missing)), missing + ": cannot read: No such file or directory");
+  EXPECT_EQ(install(options(missing)),
+            missing + ": cannot read: No such file or directory");
   dir_.folder("a-folder");
   const std::string folder = dir_.path("a-folder").string();
   EXPECT_EQ(install(options(folder)), folder + ": cannot read: Is a directory");
