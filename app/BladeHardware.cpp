@@ -15,6 +15,7 @@ BladeHardware BladeHardware::system() {
     return lumiwand::setKbBrightness(level, fadeMs);
   };
   hw.now = [] { return std::time(nullptr); };
+  hw.monotonicNow = [] { return std::chrono::steady_clock::now(); };
   return hw;
 }
 

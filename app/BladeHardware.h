@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -14,6 +15,8 @@ struct BladeHardware {
   std::function<int()> getKbBrightness;
   std::function<int(int level, int fadeMs)> setKbBrightness;
   std::function<std::time_t()> now;
+  // The clock that times outages; the steady clock when unset.
+  std::function<std::chrono::steady_clock::time_point()> monotonicNow;
 
   static BladeHardware system();
 };
