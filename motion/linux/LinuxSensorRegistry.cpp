@@ -79,12 +79,26 @@ LinuxSensorRegistry::LinuxSensorRegistry(std::filesystem::path sysRoot,
 ServiceStatus LinuxSensorRegistry::findMatchingServices(
     std::string_view name, std::vector<std::unique_ptr<SensorService>>& matches) {
   if (!tree_.hasFolder(kSysFolder)) return ENOENT;
-  for (const auto& driver : driversForService(name)) {
-    for (auto& device : driver.probe(tree_)) {
-      matches.push_back(std::make_unique<SysfsService>(std::move(device), reader_));
-    }
+  for (const auto& device : devicesFor(name)) {
+    matches.push_back(std::make_unique<SysfsService>(device, reader_));
   }
   return kServiceSuccess;
+}
+
+const std::vector<SensorDevice>& LinuxSensorRegistry::devicesFor(std::string_view name) {
+  const bool stillThere = name == probedName_ && !probed_.empty() &&
+                          std::all_of(probed_.front().files.begin(), probed_.front().files.end(),
+                                      [](const std::filesystem::path& file) {
+                                        std::error_code error;
+                                        return std::filesystem::exists(file, error);
+                                      });
+  if (stillThere) return probed_;
+  probedName_ = name;
+  probed_.clear();
+  for (const auto& driver : driversForService(name)) {
+    for (auto& device : driver.probe(tree_)) probed_.push_back(std::move(device));
+  }
+  return probed_;
 }
 
 }  // namespace lumiwand::linux_sensors

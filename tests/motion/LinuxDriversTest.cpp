@@ -409,6 +409,22 @@ TEST_F(LinuxDriverTest, EveryReadingOpensReadsAndClosesAfresh) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
+// The lookup may remember what it found, but never at the cost of a status: a device that
+// goes is gone on the next call, and one that comes is found.
+TEST_F(LinuxDriverTest, ADeviceThatComesOrGoesCountsOnTheNextCall) {
+  place({});
+  EXPECT_EQ(read(kMachineClassSmc).status, kMotionNoSensor);
+  place({{kLis3Faux, "(300,-250,1000)\n"}});
+  EXPECT_EQ(read(kMachineClassSmc).sample, (Sample{31, 0, -26}));
+  place({{kAppleSmc, "(251,0,0)\n"}});  // found first from now on, when it is looked for
+  std::filesystem::remove(sys_.path(kLis3Faux));
+  EXPECT_EQ(read(kMachineClassSmc).sample, (Sample{103, 0, 0}));
+  std::filesystem::remove(sys_.path(kAppleSmc));
+  const Reading gone = read(kMachineClassSmc);
+  EXPECT_EQ(gone.status, kMotionNoSensor);
+  expectMessageOf(gone);
+}
+
 // A driver that blocks in read must not hold the caller: past the deadline the reading fails,
 // and while that read is still running later readings fail too, without piling up threads or
 // descriptors. Once it ends, each reading is the call's own again.
