@@ -39,6 +39,7 @@ BladeHardware BladeHardware::system(std::function<void(const std::string&)> log)
     return lumiwand::setKbBrightness(level, fadeMs);
   };
   hw.now = [] { return std::time(nullptr); };
+  hw.monotonicNow = [] { return std::chrono::steady_clock::now(); };
   processKbLight().setLog(std::move(log));
   hw.lease = processLightLease();
   return hw;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -16,6 +17,8 @@ struct BladeHardware {
   std::function<int()> getKbBrightness;
   std::function<int(int level, int fadeMs)> setKbBrightness;
   std::function<std::time_t()> now;
+  // The clock that times outages; the steady clock when unset.
+  std::function<std::chrono::steady_clock::time_point()> monotonicNow;
   // Held for as long as the hardware is in use; when the last copy goes, the keyboard light is
   // given back to the user. Empty for hardware that needs no giving back.
   std::shared_ptr<void> lease;

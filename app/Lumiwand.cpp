@@ -122,16 +122,20 @@ void Lumiwand::idle() {
 }
 
 void Lumiwand::getpos() {
-  // A failed reading leaves the sample untouched, so a later failure replays the last good
-  // sample (zeros before any) and counts as no motion.
-  MotionSample sample = lastGoodSample_;
+  MotionSample sample{};
   const std::int32_t status = hardware_.getMotion(macType, structSize, sample.data());
-  if (status == kGoodReading) lastGoodSample_ = sample;
 
   if (firstRun) {
     if (!showStatus(status)) return;
   } else {
     noteSensorHealth(status);
+    // No reading is no motion. Replaying the last sample would compare it with itself and
+    // turn the last differences into a jolt nobody made; the history and readouts stay as
+    // they are, and the light fades as on any quiet tick.
+    if (status != kGoodReading) {
+      setLight(kDark, kQuietFadeMs);
+      return;
+    }
   }
 
   const TickResult tick = computeTick(sample, macType, history());
@@ -141,15 +145,20 @@ void Lumiwand::getpos() {
 
 void Lumiwand::noteSensorHealth(std::int32_t status) {
   // The reader prints its own message on every failed call; the log gets one line when the
-  // sensor stops answering and one when it is back, so a long outage stays readable.
-  const bool failing = status != kGoodReading;
-  if (failing == sensorFailing_) return;
-  sensorFailing_ = failing;
-  if (failing) {
-    desktop_.log("Motion sensor stopped answering (status " + std::to_string(status) +
-                 "); the blade holds still until it is back");
-  } else {
-    desktop_.log("Motion sensor answers again");
+  // sensor has stopped answering for a moment and one when it has been back for as long, so
+  // neither a long outage nor a sensor that misses every other tick floods it.
+  const auto now =
+      hardware_.monotonicNow ? hardware_.monotonicNow() : std::chrono::steady_clock::now();
+  switch (sensorOutage_.note(status != kGoodReading, now)) {
+    case OutageWatch::Change::kStarted:
+      desktop_.log("Motion sensor stopped answering (status " + std::to_string(status) +
+                   "); the blade holds still until it is back");
+      break;
+    case OutageWatch::Change::kEnded:
+      desktop_.log("Motion sensor answers again");
+      break;
+    case OutageWatch::Change::kNone:
+      break;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/BladeHardware.h"
+#include "app/OutageWatch.h"
 #include "app/TickMath.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -77,8 +78,7 @@ class Lumiwand : public ApplicationDelegate {
   Desktop& desktop_;
   BladeHardware hardware_;
   LumiwandConfig config_;
-  MotionSample lastGoodSample_{};
-  bool sensorFailing_ = false;
+  OutageWatch sensorOutage_;
   bool lightFailing_ = false;
   bool verdictTaken_ = false;   // the first reading's verdict is in
   bool reportPending_ = false;  // a report address waits for the desktop's answer

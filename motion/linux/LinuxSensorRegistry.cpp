@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::string_view kSysFolder = "sys";
 
+// The files a device reads name it: one sensor's reading never decodes as another's.
+std::string sourceName(const SensorDevice& device) {
+  std::string name;
+  for (const auto& path : device.files) name.append(path.string()).push_back('\n');
+  return name;
+}
+
 class SysfsConnection : public SensorConnection {
  public:
   SysfsConnection(std::vector<UniqueFd> files, SensorDevice device,
@@ -21,9 +28,12 @@ class SysfsConnection : public SensorConnection {
                                  std::span<std::uint8_t> answer, std::size_t& answerSize) override {
     // Every driver answers the sample whatever the request holds; the records only carry it.
     if (files_.empty()) return EBADF;
-    auto result = reader_->readAll(std::move(files_));
+    auto result = reader_->readAll(sourceName(device_), std::move(files_));
     files_.clear();
-    if (result.outcome != BoundedReader::Outcome::kRead) return EIO;
+    if (result.outcome != BoundedReader::Outcome::kRead &&
+        result.outcome != BoundedReader::Outcome::kRecent) {
+      return EIO;
+    }
     const auto record = device_.decode(result.texts);
     if (!record) return EINVAL;
     const std::size_t written = std::min({answer.size(), answerSize, record->size()});
@@ -64,17 +74,32 @@ class SysfsService : public SensorService {
 
 LinuxSensorRegistry::LinuxSensorRegistry(std::filesystem::path sysRoot,
                                          std::chrono::milliseconds readDeadline)
-    : tree_(std::move(sysRoot)), reader_(std::make_shared<BoundedReader>(readDeadline)) {}
+    : tree_(std::move(sysRoot)),
+      reader_(std::make_shared<BoundedReader>(ReadTiming{.deadline = readDeadline})) {}
 
 ServiceStatus LinuxSensorRegistry::findMatchingServices(
     std::string_view name, std::vector<std::unique_ptr<SensorService>>& matches) {
   if (!tree_.hasFolder(kSysFolder)) return ENOENT;
-  for (const auto& driver : driversForService(name)) {
-    for (auto& device : driver.probe(tree_)) {
-      matches.push_back(std::make_unique<SysfsService>(std::move(device), reader_));
-    }
+  for (const auto& device : devicesFor(name)) {
+    matches.push_back(std::make_unique<SysfsService>(device, reader_));
   }
   return kServiceSuccess;
+}
+
+const std::vector<SensorDevice>& LinuxSensorRegistry::devicesFor(std::string_view name) {
+  const bool stillThere = name == probedName_ && !probed_.empty() &&
+                          std::all_of(probed_.front().files.begin(), probed_.front().files.end(),
+                                      [](const std::filesystem::path& file) {
+                                        std::error_code error;
+                                        return std::filesystem::exists(file, error);
+                                      });
+  if (stillThere) return probed_;
+  probedName_ = name;
+  probed_.clear();
+  for (const auto& driver : driversForService(name)) {
+    for (auto& device : driver.probe(tree_)) probed_.push_back(std::move(device));
+  }
+  return probed_;
 }
 
 }  // namespace lumiwand::linux_sensors

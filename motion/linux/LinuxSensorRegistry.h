@@ -3,9 +3,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "motion/SensorServices.h"
 #include "motion/linux/BoundedReader.h"
+#include "motion/linux/SensorDriver.h"
 #include "motion/linux/SysfsTree.h"
 
 namespace lumiwand::linux_sensors {
@@ -14,9 +18,14 @@ namespace lumiwand::linux_sensors {
 inline constexpr std::chrono::milliseconds kDefaultReadDeadline{40};
 
 // The sensor services on Linux: each service name resolves to the accelerometer drivers that
-// serve its machine class, probed afresh on every lookup under the tree's root. A service opens
-// the device's files; its one method reads them and answers the record the class expects.
-// Statuses are errno values. The lookup fails when the root holds no sys folder at all.
+// serve its machine class, probed under the tree's root. A service opens the device's files;
+// its one method reads them and answers the record the class expects. Statuses are errno
+// values. The lookup fails when the root holds no sys folder at all.
+//
+// A full probe lists folders and reads attributes, which costs more than the reading itself,
+// so the devices found are remembered while the first one's files are all still there; a
+// vanished device, or none found last time, means a fresh probe, so a device that goes is
+// gone on the next call and one that comes is found.
 class LinuxSensorRegistry : public SensorRegistry {
  public:
   explicit LinuxSensorRegistry(std::filesystem::path sysRoot = "/",
@@ -26,8 +35,12 @@ class LinuxSensorRegistry : public SensorRegistry {
                                      std::vector<std::unique_ptr<SensorService>>& matches) override;
 
  private:
+  const std::vector<SensorDevice>& devicesFor(std::string_view name);
+
   SysfsTree tree_;
   std::shared_ptr<BoundedReader> reader_;
+  std::string probedName_;
+  std::vector<SensorDevice> probed_;
 };
 
 }  // namespace lumiwand::linux_sensors

@@ -41,6 +41,7 @@ class LumiwandFixture : public ::testing::Test {
     hw.getKbBrightness = [this] { return lightLevel; };
     hw.setKbBrightness = [this](int, int) { return lightResult; };
     hw.now = [this] { return seedTime; };
+    hw.monotonicNow = [this] { return clock; };
     return hw;
   }
 
@@ -56,8 +57,15 @@ class LumiwandFixture : public ::testing::Test {
     return *controller;
   }
 
-  void tick() { desktop.fireTimers(kTick); }
-  void hum() { desktop.fireTimers(kHum); }
+  // Time moves on by one interval, then the timers of that interval fire.
+  void tick() {
+    clock += kTick;
+    desktop.fireTimers(kTick);
+  }
+  void hum() {
+    clock += kHum;
+    desktop.fireTimers(kHum);
+  }
 
   FakeDesktop desktop;
   std::deque<Reading> readings;
@@ -65,6 +73,8 @@ class LumiwandFixture : public ::testing::Test {
   int lightLevel = 0;
   int lightResult = 1;
   std::time_t seedTime = 1'700'000'000;
+  std::chrono::steady_clock::time_point clock =
+      std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   std::unique_ptr<Lumiwand> controller;
 };
 

@@ -67,35 +67,76 @@ TEST_F(Tick, FailedFirstReadingLeavesReadoutsEmptyAndNothingMoreHappens) {
   EXPECT_TRUE(desktop.journalMatching("event tick").empty());
 }
 
-TEST_F(Tick, LaterFailedReadingCountsAsNoMotion) {
-  readings = {{1, {40, 0, 20}}, {1, {40, 0, 20}}, {-4, {}}, {-1, {}}};
+class LaterFailedReading : public LumiwandFixture,
+                           public ::testing::WithParamInterface<std::int32_t> {};
+
+// A hit from rest on a 2x-weighted machine, then a reading that fails: replaying the last
+// sample would turn the hit's differences into a second jolt and flash nobody made.
+TEST_P(LaterFailedReading, IsAQuietTickThatKeepsHistoryAndReadouts) {
+  desktop.modelName_ = "PowerBook5,6";  // class 1
+  readings = {{1, {0, 0, 0}}, {1, {70, 0, 35}}, {GetParam(), {}}};
   start();
   tick();
   tick();
-  const MotionHistory settled = controller->history();
+  ASSERT_THAT(desktop.played(), ::testing::Contains(::testing::StartsWith("hit")));
+  const MotionHistory afterHit = controller->history();
+  const auto readouts = [this] {
+    return std::vector<std::string>{desktop.f1.stringValue(), desktop.f2.stringValue(),
+                                    desktop.f3.stringValue(), desktop.f3b.stringValue()};
+  };
+  const std::vector<std::string> shownAfterHit = readouts();
   desktop.clearJournal();
-  tick();
   tick();
   EXPECT_TRUE(desktop.played().empty());
-  EXPECT_EQ(desktop.f1.stringValue(), "40");
-  EXPECT_EQ(desktop.f2.stringValue(), "40");
-  EXPECT_EQ(controller->history().roll2, settled.roll2);
-  EXPECT_EQ(controller->history().tilt2, settled.tilt2);
+  EXPECT_THAT(desktop.journalMatching("event light"), ElementsAre("event light 0 500 -> 1"));
+  EXPECT_TRUE(desktop.journalMatching("event tick").empty());
+  EXPECT_EQ(controller->history(), afterHit);
+  EXPECT_EQ(readouts(), shownAfterHit);
   EXPECT_FALSE(controller->hasError());
   EXPECT_EQ(desktop.debugBox.stringValue().rfind("SYSTEM OK", 0), 0u);
+
+  // The next good reading compares with the hit, as if the failed tick had not been.
+  readings = {{1, {70, 0, 35}}};
+  tick();
+  EXPECT_EQ(desktop.f3b.stringValue(), "70");  // jolt min(|0 - 70|, |0 - 70|)
 }
 
-TEST_F(Tick, ASensorOutageIsOneLogLineAndItsEndAnother) {
-  readings = {{1, {0, 0, 0}}, {-4, {}}, {-4, {}}, {-2, {}}, {1, {0, 0, 0}}, {1, {0, 0, 0}}};
+INSTANTIATE_TEST_SUITE_P(Statuses, LaterFailedReading, ::testing::Values(-1, -2, -3, -4));
+
+struct OutageCase {
+  const char* name;
+  const char* ticks;  // one reading per tick, 100 ms apart: g good, f failed (-4)
+  std::vector<std::string> log;
+};
+
+void PrintTo(const OutageCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kStopped =
+    "Motion sensor stopped answering (status -4); the blade holds still until it is back";
+const std::string kBack = "Motion sensor answers again";
+
+class SensorOutageLog : public LumiwandFixture, public ::testing::WithParamInterface<OutageCase> {};
+
+TEST_P(SensorOutageLog, WritesALineOnlyOnceAChangeHasLasted) {
   start();
-  tick();
+  tick();  // the first, good reading
   desktop.clearJournal();
-  for (int i = 0; i < 5; ++i) tick();
-  EXPECT_THAT(desktop.logLines(),
-              ElementsAre("Motion sensor stopped answering (status -4); the blade holds still "
-                          "until it is back",
-                          "Motion sensor answers again"));
+  for (const char* t = GetParam().ticks; *t != '\0'; ++t) {
+    readings = {*t == 'g' ? Reading{1, {0, 0, 0}} : Reading{-4, {}}};
+    tick();
+  }
+  EXPECT_EQ(desktop.logLines(), GetParam().log);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, SensorOutageLog, ::testing::Values(
+  OutageCase{"failing_every_other_tick", "fgfgfgfgfgfgfgfgfgfgfgfgfgfgfgfgfgfgfgfg", {}},
+  OutageCase{"failing_for_400_ms", "fffffgggggggg", {}},
+  OutageCase{"failing_for_500_ms_then_back_for_500", "ffffffgggggg", {kStopped, kBack}},
+  OutageCase{"back_for_400_ms_is_not_back", "ffffffgggggfffffff", {kStopped}},
+  OutageCase{"flapping_around_an_outage", "ffffffgfgfgfgfgffgggggggfgfgfgfgf", {kStopped, kBack}}
+));
+// clang-format on
 
 TEST_F(Tick, PowerCycleKeepsHistoryAndIsNoFirstTick) {
   readings = {{1, {30, 0, 10}}, {-2, {}}};

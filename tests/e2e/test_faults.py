@@ -69,10 +69,11 @@ NO_VERSION_INFO = "Couldn't access version info"
 class FaultChecks(unittest.TestCase):
     """What every fault must leave intact, checked the same way for each."""
 
-    def wait_for_ticks(self, app, after, count, why):
-        found = e2e.wait_until(lambda: len(app.find_lines(r"^tick ", after)) >= count or not app.running(),
+    def wait_for_ticks(self, app, after, count, why, pattern=r"^tick "):
+        """Waits for `count` ticks; a tick without a reading shows only as its quiet fade."""
+        found = e2e.wait_until(lambda: len(app.find_lines(pattern, after)) >= count or not app.running(),
                                TICKS_DEADLINE + count * TICK_SECONDS, 0.05)
-        ticks = app.find_lines(r"^tick ", after)
+        ticks = app.find_lines(pattern, after)
         if not found or len(ticks) < count or not app.running():
             self.fail("expected %d more ticks %s; saw %d\n%s" % (count, why, len(ticks), app.stderr_tail()))
         return ticks
@@ -194,9 +195,17 @@ class SensorFaultTest(FaultChecks):
                 messages_before = sum(1 for line in stream() if line.text == message)
                 fault()
                 try:
-                    self.wait_for_ticks(app, start, FAULT_TICKS, "while the sensor fails")
+                    self.wait_for_ticks(app, start, FAULT_TICKS, "while the sensor fails", QUIET_LIGHT)
                 finally:
                     mend()
+                mended = app.stderr_lines()[-1].index
+                # A tick without a reading is quiet: from the outage line to the mend, nothing
+                # reaches the readouts or plays.
+                outage = app.find_lines(r"Motion sensor stopped answering", start)
+                self.assertTrue(outage and outage[0].index < mended, "no outage line\n" + app.stderr_tail())
+                moved = [line.text for line in app.find_lines(r"^(tick |play (hit|strike|swing))", outage[0].index)
+                         if line.index <= mended]
+                self.assertEqual([], moved, "ticks without a reading moved the blade\n" + app.stderr_tail())
                 failures = sum(1 for line in stream() if line.text == message) - messages_before
                 self.assertGreaterEqual(failures, FAULT_TICKS // 2,
                                         "the fault never reached the reader (%r)\n%s" % (message, app.stderr_tail()))

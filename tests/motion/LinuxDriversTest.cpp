@@ -409,8 +409,25 @@ TEST_F(LinuxDriverTest, EveryReadingOpensReadsAndClosesAfresh) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
+// The lookup may remember what it found, but never at the cost of a status: a device that
+// goes is gone on the next call, and one that comes is found.
+TEST_F(LinuxDriverTest, ADeviceThatComesOrGoesCountsOnTheNextCall) {
+  place({});
+  EXPECT_EQ(read(kMachineClassSmc).status, kMotionNoSensor);
+  place({{kLis3Faux, "(300,-250,1000)\n"}});
+  EXPECT_EQ(read(kMachineClassSmc).sample, (Sample{31, 0, -26}));
+  place({{kAppleSmc, "(251,0,0)\n"}});  // found first from now on, when it is looked for
+  std::filesystem::remove(sys_.path(kLis3Faux));
+  EXPECT_EQ(read(kMachineClassSmc).sample, (Sample{103, 0, 0}));
+  std::filesystem::remove(sys_.path(kAppleSmc));
+  const Reading gone = read(kMachineClassSmc);
+  EXPECT_EQ(gone.status, kMotionNoSensor);
+  expectMessageOf(gone);
+}
+
 // A driver that blocks in read must not hold the caller: past the deadline the reading fails,
-// and while that read is still running later readings fail at once instead of piling up.
+// and while that read is still running later readings fail too, without piling up threads or
+// descriptors. Once it ends, each reading is the call's own again.
 TEST_F(LinuxDriverTest, BlockingReadIsBoundedAndNeverPilesUp) {
   place({});
   sys_.fifo(kAppleSmc);
@@ -426,11 +443,18 @@ TEST_F(LinuxDriverTest, BlockingReadIsBoundedAndNeverPilesUp) {
   const std::filesystem::path fifoAside = sys_.path("fifo-aside");
   std::filesystem::rename(sys_.path(kAppleSmc), fifoAside);
   place({{kAppleSmc, "(251,0,0)\n"}});
-  EXPECT_EQ(read(kMachineClassSmc).status, kMotionReadFailed);
+  const std::size_t whileStuck = openDescriptors();
+  for (int i = 0; i < 10; ++i) {
+    const Reading stuck = read(kMachineClassSmc);
+    EXPECT_EQ(stuck.status, kMotionReadFailed);
+    expectMessageOf(stuck);
+  }
+  // At most the one reading queued behind the stuck read keeps its file open.
+  EXPECT_LE(openDescriptors(), whileStuck + 1);
 
   ASSERT_EQ(::write(writer, "(0,0,0)\n", 8), 8);
   ::close(writer);
-  // The stuck read ends: its late reading is handed over, then readings go through again.
+  // The stuck read ends; its late reading is no later call's own, and readings go through.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   Reading next{};
   do {
@@ -439,10 +463,7 @@ TEST_F(LinuxDriverTest, BlockingReadIsBoundedAndNeverPilesUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < giveUp);
   EXPECT_EQ(next.status, kMotionOk);
-  EXPECT_EQ(next.sample, (Sample{0, 0, 0}));
-  const Reading fresh = read(kMachineClassSmc);
-  EXPECT_EQ(fresh.status, kMotionOk);
-  EXPECT_EQ(fresh.sample, (Sample{103, 0, 0}));
+  EXPECT_EQ(next.sample, (Sample{103, 0, 0}));
 }
 
 // Set by the parent when it runs the unreadable-file check as an unprivileged user.
