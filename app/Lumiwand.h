@@ -8,6 +8,7 @@
 #include "app/TickMath.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "update/UpdateCheck.h"
 
 namespace lumiwand {
 
@@ -76,6 +77,7 @@ class Lumiwand : public ApplicationDelegate {
   MotionSample lastGoodSample_{};
   bool sensorFailing_ = false;
   bool lightFailing_ = false;
+  UpdateCheck updates_{desktop_};  // at most one check at a time
 
   // Outlets, filled by the desktop after init.
   TextField* f1 = nullptr;

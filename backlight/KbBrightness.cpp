@@ -1,15 +1,14 @@
 #include "backlight/KbBrightness.h"
 
-#include <iostream>
-
 #include "backlight/KbLightClient.h"
 #include "backlight/KbLightProcess.h"
 #include "backlight/LightBackends.h"
+#include "platform/Log.h"
 
 namespace lumiwand {
 
 KbLightClient& processKbLight() {
-  static KbLightClient client([] { return openKeyboardLight(LightEnvironment{}); }, std::cerr);
+  static KbLightClient client([] { return openKeyboardLight(LightEnvironment{}); }, processLog());
   return client;
 }
 

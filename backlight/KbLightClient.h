@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -9,13 +8,15 @@
 
 namespace lumiwand {
 
+class LogSink;
+
 // The keyboard light client: one attempt per process to open the light controller, then
 // one request per call on the connection it keeps. Only the main thread calls it.
 class KbLightClient {
  public:
   using Opener = std::function<LightOpenResult()>;
 
-  KbLightClient(Opener open, std::ostream& messages);
+  KbLightClient(Opener open, LogSink& messages);
 
   // 1 if the connection is open, 0 if not; the first call makes the one attempt.
   int init();
@@ -33,7 +34,7 @@ class KbLightClient {
   int answer(const LightStatus& status, int answerWhenTaken);
 
   Opener open_;
-  std::ostream& messages_;
+  LogSink& messages_;
   bool isInit_ = false;
   bool isValid_ = false;
   std::unique_ptr<LightController> connection_;

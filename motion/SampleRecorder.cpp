@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "motion/ReplayFile.h"
+#include "platform/Log.h"
 
 namespace lumiwand {
 
@@ -24,8 +25,9 @@ void SampleRecorder::onSample(const std::int32_t* sample) {
 }
 
 void SampleRecorder::fail(int error) {
-  std::fprintf(stderr, "lumiwand: cannot record motion to '%s': %s\n", path_.c_str(),
-               std::strerror(error));
+  logToStandardError("recorder",
+                     "lumiwand: cannot record motion to '" + path_ + "': " + std::strerror(error),
+                     LogLevel::kError);
 }
 
 }  // namespace lumiwand

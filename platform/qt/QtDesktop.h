@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/Log.h"
 #include "platform/qt/SoundPlayer.h"
+#include "platform/qt/SystemLog.h"
 
 namespace lumiwand::qt {
 
@@ -22,6 +24,8 @@ struct DesktopOptions {
 // The bank beside the executable: <dir of the executable>/../share/lumiwand/sounds. The build
 // tree (bin/ and share/ side by side) and an installed prefix both have this shape.
 std::string defaultSoundsDir();
+
+class PropertyListDownloader;
 
 // The desktop services on Qt Widgets and SDL2_mixer. Needs a QApplication for alerts and a
 // QCoreApplication for everything else; lives on its thread.
@@ -46,7 +50,7 @@ class QtDesktop : public Desktop {
   std::string bundleIdentifier() const override;
   std::string bundleVersion() const override;
 
-  std::optional<PlistValue> downloadPropertyList(const std::string& url) override;
+  void downloadPropertyList(const std::string& url, PropertyListReply done) override;
 
   void log(const std::string& line) override;
   void logEvent(const std::string& line) override;
@@ -54,8 +58,13 @@ class QtDesktop : public Desktop {
   std::string modelName() const override;
 
  private:
-  bool verbose_;
+  // The process's log while this desktop lives: the sensor reader and the keyboard light write
+  // through it too, so their repeats are quieted the same way.
+  Log log_;
+  ScopedProcessLog processLog_{log_};
+  QtMessageRoute qtMessages_;
   std::unique_ptr<SoundPlayer> sounds_;
+  std::unique_ptr<PropertyListDownloader> downloads_;  // made on the first download
 };
 
 }  // namespace lumiwand::qt
