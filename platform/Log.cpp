@@ -2,8 +2,11 @@
 
 #include <syslog.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -70,22 +73,29 @@ class StandardLogOutput : public LogOutput {
   std::once_flag opened_;
 };
 
-// Forwards to the installed sink; the lock keeps a sink from going away in mid-write.
+// Forwards to the sink installed last; the lock keeps a sink from going away in mid-write.
+// Sinks may be removed in any order (one desktop made before the last one is gone).
 class ProcessLog : public LogSink {
  public:
   void write(const LogMessage& message) override {
     const std::lock_guard lock(mutex_);
-    (installed_ != nullptr ? *installed_ : fallback_).write(message);
+    (installed_.empty() ? fallback_ : *installed_.back()).write(message);
   }
 
-  LogSink* install(LogSink* sink) {
+  void install(LogSink* sink) {
     const std::lock_guard lock(mutex_);
-    return std::exchange(installed_, sink);
+    installed_.push_back(sink);
+  }
+
+  void remove(LogSink* sink) {
+    const std::lock_guard lock(mutex_);
+    const auto found = std::find(installed_.rbegin(), installed_.rend(), sink);
+    if (found != installed_.rend()) installed_.erase(std::next(found).base());
   }
 
  private:
   std::mutex mutex_;
-  LogSink* installed_ = nullptr;
+  std::vector<LogSink*> installed_;
   Log fallback_{standardLogOutput(), Log::Options{.collapseRepeats = false}};
 };
 
@@ -159,9 +169,9 @@ LogMessage eventMessage(std::string_view line) {
 
 LogSink& processLog() { return theProcessLog(); }
 
-ScopedProcessLog::ScopedProcessLog(LogSink& sink) : previous_(theProcessLog().install(&sink)) {}
+ScopedProcessLog::ScopedProcessLog(LogSink& sink) : sink_(sink) { theProcessLog().install(&sink_); }
 
-ScopedProcessLog::~ScopedProcessLog() { theProcessLog().install(previous_); }
+ScopedProcessLog::~ScopedProcessLog() { theProcessLog().remove(&sink_); }
 
 void logToStandardError(std::string_view topic, std::string_view text, LogLevel level) {
   processLog().write({level, LogStream::kStandardError, topic, text, Repeats::kCollapse});

@@ -111,7 +111,8 @@ LogMessage eventMessage(std::string_view line);
 // log on standardLogOutput() that writes every line.
 LogSink& processLog();
 
-// Makes `sink` the process's log while it lives; the previous one is back afterwards.
+// Makes `sink` the process's log while it lives; the one installed before it is back
+// afterwards, whichever of them goes first.
 class ScopedProcessLog {
  public:
   explicit ScopedProcessLog(LogSink& sink);
@@ -120,7 +121,7 @@ class ScopedProcessLog {
   ScopedProcessLog& operator=(const ScopedProcessLog&) = delete;
 
  private:
-  LogSink* previous_;
+  LogSink& sink_;
 };
 
 // One line from a plain function, on the stream its message is prescribed for.

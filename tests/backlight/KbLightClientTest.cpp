@@ -182,6 +182,10 @@ TEST(LightStatusTest, DescriptionStaysOnOneLine) {
   testing::RecordingLogSink out;
   lightError(out, "I/O Kit error:", LightStatus::error(EIO, "first\nsecond\r"));
   EXPECT_EQ(out.str(), "I/O Kit error: Input/output error (5): first second \n");
+  // The light's messages are prescribed for standard error, and are one source of repeats.
+  ASSERT_EQ(out.entries.size(), 1u);
+  EXPECT_EQ(out.entries[0].stream, LogStream::kStandardError);
+  EXPECT_EQ(out.entries[0].topic, "light");
 }
 
 }  // namespace

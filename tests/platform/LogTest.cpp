@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -217,6 +218,22 @@ TEST(ProcessLogTest, AnInstalledSinkTakesThePlainFunctionsLinesWhileItLives) {
   CaptureStderr();
   logToStandardError("sensor", "No motion sensor available");
   EXPECT_EQ(GetCapturedStderr(), "No motion sensor available\n") << "back on the real stream";
+}
+
+TEST(ProcessLogTest, SinksMayLeaveInAnyOrder) {
+  testing::RecordingLogSink first;
+  testing::RecordingLogSink second;
+  auto installFirst = std::make_unique<ScopedProcessLog>(first);
+  auto installSecond = std::make_unique<ScopedProcessLog>(second);
+  installFirst.reset();  // the older one goes first
+  logToStandardError("sensor", "to the second");
+  installSecond.reset();
+  CaptureStderr();
+  logToStandardError("sensor", "to the stream");
+  EXPECT_EQ(GetCapturedStderr(), "to the stream\n");
+  EXPECT_THAT(first.entries, IsEmpty());
+  ASSERT_EQ(second.entries.size(), 1u);
+  EXPECT_EQ(second.entries[0].text, "to the second");
 }
 
 TEST(ProcessLogTest, WithoutADesktopEveryLineIsWritten) {
