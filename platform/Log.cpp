@@ -125,15 +125,17 @@ void Log::write(const LogMessage& message) {
   Run& run = runs_[std::string(message.topic)];
   const bool sameText =
       run.lastSeen.has_value() && run.stream == message.stream && run.text == message.text;
-  const bool repeats = sameText && now - *run.lastSeen < kRepeatGap;
+  const bool quick = sameText && now - *run.lastSeen < kRepeatGap;
   run.lastSeen = now;
-  if (repeats) {
+  if (quick && run.repeating) {
     ++run.unwritten;
     if (now - run.lastWritten < kRepeatInterval) return;
     output_.writeLine(message.level, message.stream, withCount(shown, run.unwritten));
-  } else if (sameText && run.unwritten > 0) {
-    // Back after a pause: this line also accounts for the repeats held back before it.
-    output_.writeLine(message.level, message.stream, withCount(shown, run.unwritten + 1));
+  } else if (sameText) {
+    // The first quick repeat (a loop that was pacing slowly has begun to race: news), or the
+    // message back after a pause; either also accounts for the repeats held back before it.
+    output_.writeLine(message.level, message.stream,
+                      run.unwritten > 0 ? withCount(shown, run.unwritten + 1) : shown);
   } else {
     // A new message: the repeats still held back of the one it replaces are told first.
     if (run.unwritten > 0) {
@@ -145,6 +147,7 @@ void Log::write(const LogMessage& message) {
     run.stream = message.stream;
     output_.writeLine(message.level, message.stream, shown);
   }
+  run.repeating = quick;
   run.unwritten = 0;
   run.lastWritten = now;
 }

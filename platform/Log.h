@@ -57,11 +57,13 @@ LogOutput& standardLogOutput();
 
 // The one logging path: escapes every line and quiets repeats, the way system loggers do. A
 // message is written when it first occurs and when it changes. While it repeats (the same text
-// on the same stream and topic again within kRepeatGap), it is written again at most once per
-// kRepeatInterval, as "TEXT (repeated N times)" with N the occurrences since it was last
-// written, this one included. Repeats held back are never lost: the next message of the topic
-// tells them ("TEXT (repeated N times)" before a new text, or in the count of the same text
-// when it returns after a quiet gap, which is news again and written at once).
+// on the same stream and topic again within kRepeatGap, a second time in a row), it is written
+// again at most once per kRepeatInterval, as "TEXT (repeated N times)" with N the occurrences
+// since it was last written, this one included. Its first quick repeat is still written: a
+// message that came now and then (the hum's keep-alive) and suddenly races is news. Repeats
+// held back are never lost: the next message of the topic tells them ("TEXT (repeated N
+// times)" before a new text, or in the count of the same text when it returns after a quiet
+// gap, which is news again and written at once).
 class Log : public LogSink {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -90,6 +92,7 @@ class Log : public LogSink {
     std::optional<std::chrono::steady_clock::time_point> lastSeen;
     std::chrono::steady_clock::time_point lastWritten;
     std::uint64_t unwritten = 0;
+    bool repeating = false;  // the last occurrence came quickly after the one before
   };
 
   LogOutput& output_;

@@ -224,9 +224,11 @@ TEST_F(GetMotionTest, RepeatedFailuresAreQuietedInTheProcessLog) {
   tickFor(1);
   EXPECT_EQ(output.lines, (std::vector<std::string>{
                               "stdout: no coords",
-                              "stdout: no coords (repeated 49 times)",
+                              "stdout: no coords",
+                              "stdout: no coords (repeated 48 times)",
                               "stderr: No motion sensor available",
-                              "stderr: No motion sensor available (repeated 49 times)",
+                              "stderr: No motion sensor available",
+                              "stderr: No motion sensor available (repeated 48 times)",
                               "stderr: IO Server 'SMCMotionSensor' returned error.",
                           }));
 }

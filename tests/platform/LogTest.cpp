@@ -115,36 +115,37 @@ class RepeatTest : public ::testing::Test {
 };
 
 TEST_F(RepeatTest, FirstOccurrenceIsWrittenAsGivenAndRepeatsWaitAMinute) {
-  sayEveryTick("no coords", 600);  // a minute of failed readings, less one tick
-  EXPECT_THAT(output.lines, ElementsAre("stderr: no coords"));
+  // The first failure and its first quick repeat, then a minute after that one, less a tick.
+  sayEveryTick("no coords", 601);
+  EXPECT_THAT(output.lines, ElementsAre("stderr: no coords", "stderr: no coords"));
   sayEveryTick("no coords", 1);  // the minute is full
-  EXPECT_THAT(output.lines,
-              ElementsAre("stderr: no coords", "stderr: no coords (repeated 600 times)"));
+  EXPECT_THAT(output.lines, ElementsAre("stderr: no coords", "stderr: no coords",
+                                        "stderr: no coords (repeated 600 times)"));
   sayEveryTick("no coords", 600);
   EXPECT_THAT(output.lines.back(), "stderr: no coords (repeated 600 times)");
-  EXPECT_EQ(output.lines.size(), 3u);
+  EXPECT_EQ(output.lines.size(), 4u);
 }
 
 TEST_F(RepeatTest, AChangeIsWrittenAtOnceAfterTheRepeatsHeldBack) {
-  sayEveryTick("no coords", 5);
-  sayEveryTick("No motion sensor available", 3);
+  sayEveryTick("no coords", 6);
+  sayEveryTick("No motion sensor available", 4);
   sayEveryTick("no coords", 1);
-  EXPECT_THAT(output.lines, ElementsAre("stderr: no coords", "stderr: no coords (repeated 4 times)",
-                                        "stderr: No motion sensor available",
-                                        "stderr: No motion sensor available (repeated 2 times)",
-                                        "stderr: no coords"));
+  EXPECT_THAT(
+      output.lines,
+      ElementsAre("stderr: no coords", "stderr: no coords", "stderr: no coords (repeated 4 times)",
+                  "stderr: No motion sensor available", "stderr: No motion sensor available",
+                  "stderr: No motion sensor available (repeated 2 times)", "stderr: no coords"));
 }
 
 TEST_F(RepeatTest, AMessageBackAfterAQuietGapIsNewsAgain) {
+  sayEveryTick("no coords", 4);  // written twice, two held back
+  now += Log::kRepeatGap;
   say("no coords");
   now += Log::kRepeatGap;
   say("no coords");
-  now += milliseconds(100);
-  say("no coords");
-  now += Log::kRepeatGap;
-  say("no coords");
-  EXPECT_THAT(output.lines, ElementsAre("stderr: no coords", "stderr: no coords",
-                                        "stderr: no coords (repeated 2 times)"));
+  EXPECT_THAT(output.lines,
+              ElementsAre("stderr: no coords", "stderr: no coords",
+                          "stderr: no coords (repeated 3 times)", "stderr: no coords"));
 }
 
 TEST_F(RepeatTest, TopicsAreQuietedApartSoInterleavedFloodsStillCollapse) {
@@ -154,7 +155,8 @@ TEST_F(RepeatTest, TopicsAreQuietedApartSoInterleavedFloodsStillCollapse) {
     now += milliseconds(100);
   }
   EXPECT_THAT(output.lines,
-              ElementsAre("stdout: no coords", "stderr: I/O Kit error: Input/output error (5)"));
+              ElementsAre("stdout: no coords", "stderr: I/O Kit error: Input/output error (5)",
+                          "stdout: no coords", "stderr: I/O Kit error: Input/output error (5)"));
 }
 
 TEST_F(RepeatTest, TheSameTextOnAnotherStreamIsAChange) {
@@ -164,10 +166,11 @@ TEST_F(RepeatTest, TheSameTextOnAnotherStreamIsAChange) {
 }
 
 TEST_F(RepeatTest, CountsAreOfTheRawTextButTheLineIsEscaped) {
-  sayEveryTick(kHostile, 601);
-  EXPECT_THAT(output.lines,
-              ElementsAre(std::string("stderr: ") + kHostileShown,
-                          std::string("stderr: ") + kHostileShown + " (repeated 600 times)"));
+  sayEveryTick(kHostile, 602);
+  EXPECT_THAT(
+      output.lines,
+      ElementsAre(std::string("stderr: ") + kHostileShown, std::string("stderr: ") + kHostileShown,
+                  std::string("stderr: ") + kHostileShown + " (repeated 600 times)"));
 }
 
 TEST_F(RepeatTest, VerboseEventsCollapseExceptTheTickTrace) {
@@ -185,8 +188,8 @@ TEST_F(RepeatTest, VerboseEventsCollapseExceptTheTickTrace) {
   EXPECT_THAT(output.lines,
               ElementsAre("stderr: tick 0 0 0 0", "stderr: light 0 500 -> 1", "stderr: light? -> 0",
                           "stderr: play idle0", "stderr: tick 0 0 0 0", "stderr: light 0 500 -> 1",
-                          "stderr: light? -> 0", "stderr: tick 0 0 0 0", "stderr: light 0 500 -> 1",
-                          "stderr: light? -> 0"));
+                          "stderr: light? -> 0", "stderr: play idle0", "stderr: tick 0 0 0 0",
+                          "stderr: light 0 500 -> 1", "stderr: light? -> 0"));
 }
 
 TEST_F(RepeatTest, WithoutQuietingEveryLineIsWritten) {
@@ -256,7 +259,7 @@ TEST(FakeDesktopLogTest, WritesTheDesktopsLinesThroughTheOneLoggingPath) {
   }
   EXPECT_THAT(desktop.written(),
               ElementsAre(std::string("syslog: Specs: 4, ") + kHostileShown, "stderr: play idle0",
-                          "stderr: play idle0 (repeated 6000 times)"));
+                          "stderr: play idle0", "stderr: play idle0 (repeated 6000 times)"));
   // The journal keeps every request the logic made.
   EXPECT_EQ(desktop.journalMatching("event play idle0").size(), std::size_t{kHumCalls});
 }
