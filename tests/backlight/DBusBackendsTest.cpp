@@ -11,6 +11,7 @@
 #include "backlight/LightBackends.h"
 #include "backlight/Polling.h"
 #include "backlight/TempSysfs.h"
+#include "fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {
@@ -106,7 +107,7 @@ class DBusBackendsTest : public ::testing::Test {
 
   PrivateBus bus_;
   TempSysfs sysfs_;
-  std::ostringstream messages_;
+  testing::RecordingLogSink messages_;
   std::unique_ptr<DBusMockService> upower_;
   std::unique_ptr<DBusMockService> logind_;
   std::unique_ptr<KbLightClient> client_;
