@@ -282,13 +282,15 @@ void Lumiwand::reportNotTaken(const std::string& body, const std::string& why) {
 }
 
 void Lumiwand::checkForUpdates() {
+  // A second request while one is on its way is ignored: its answer is still to come.
+  if (updates_.isRunning()) return;
   setVersionURL(config_.versionBaseUrl);
   checkVersion();
 }
 
 void Lumiwand::setVersionURL(const std::string& address) { versionURL = address; }
 
-void Lumiwand::checkVersion() { lumiwand::checkVersion(desktop_, versionURL); }
+void Lumiwand::checkVersion() { updates_.start(versionURL); }
 
 void Lumiwand::startTimers() {
   timer = desktop_.scheduleRepeatingTimer(kMotionInterval, [this] { getpos(); });

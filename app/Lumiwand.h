@@ -9,6 +9,7 @@
 #include "app/TickMath.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "update/UpdateCheck.h"
 
 namespace lumiwand {
 
@@ -84,6 +85,7 @@ class Lumiwand : public ApplicationDelegate {
   bool reportPending_ = false;  // a report address waits for the desktop's answer
   // Answers that arrive after the controller is gone must not reach it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  UpdateCheck updates_{desktop_};  // at most one check at a time
 
   // Outlets, filled by the desktop after init.
   TextField* f1 = nullptr;

@@ -1,10 +1,9 @@
 #include "backlight/KbBrightness.h"
 
-#include <iostream>
-
 #include "backlight/KbLightClient.h"
 #include "backlight/KbLightProcess.h"
 #include "backlight/LightBackends.h"
+#include "platform/Log.h"
 
 namespace lumiwand {
 namespace {
@@ -17,7 +16,7 @@ KbLightClient::Opener& processOpener() {
 }  // namespace
 
 KbLightClient& processKbLight() {
-  static KbLightClient client([] { return processOpener()(); }, std::cerr);
+  static KbLightClient client([] { return processOpener()(); }, processLog());
   return client;
 }
 

@@ -23,7 +23,7 @@ constexpr int kRequestTaken = 1;
 
 }  // namespace
 
-KbLightClient::KbLightClient(Opener open, std::ostream& messages)
+KbLightClient::KbLightClient(Opener open, LogSink& messages)
     : open_(std::move(open)), messages_(messages) {}
 
 KbLightClient::~KbLightClient() = default;

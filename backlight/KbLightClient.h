@@ -2,13 +2,14 @@
 
 #include <chrono>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "backlight/LightController.h"
 
 namespace lumiwand {
+
+class LogSink;
 
 // The keyboard light client: one attempt per process to open the light controller, then
 // one request per call on the connection it keeps. Only the main thread calls it; no call
@@ -18,7 +19,7 @@ class KbLightClient {
   using Opener = std::function<LightOpenResult()>;
   using LogLine = std::function<void(const std::string&)>;
 
-  KbLightClient(Opener open, std::ostream& messages);
+  KbLightClient(Opener open, LogSink& messages);
   ~KbLightClient();
 
   KbLightClient(const KbLightClient&) = delete;
@@ -51,7 +52,7 @@ class KbLightClient {
   void log(const std::string& line);
 
   Opener open_;
-  std::ostream& messages_;
+  LogSink& messages_;
   LogLine log_;
   bool isInit_ = false;
   bool isValid_ = false;

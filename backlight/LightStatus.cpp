@@ -1,9 +1,16 @@
 #include "backlight/LightStatus.h"
 
-#include <ostream>
 #include <system_error>
 
+#include "platform/Log.h"
+
 namespace lumiwand {
+namespace {
+
+// The light's messages are one source: while it refuses the same way, they are quieted.
+constexpr std::string_view kLightTopic = "light";
+
+}  // namespace
 
 std::string describeLightStatus(const LightStatus& status) {
   // Status 0 is no error of its own (nothing was found to fail), so it gets no error wording.
@@ -20,8 +27,9 @@ std::string describeLightStatus(const LightStatus& status) {
   return text;
 }
 
-void lightError(std::ostream& out, std::string_view text, const LightStatus& status) {
-  out << text << ' ' << describeLightStatus(status) << '\n' << std::flush;
+void lightError(LogSink& out, std::string_view text, const LightStatus& status) {
+  const std::string line = std::string(text) + ' ' + describeLightStatus(status);
+  out.write({LogLevel::kWarning, LogStream::kStandardError, kLightTopic, line});
 }
 
 }  // namespace lumiwand

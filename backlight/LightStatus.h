@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cerrno>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
 namespace lumiwand {
+
+class LogSink;
 
 // The outcome of one request to a light controller: 0 when it was taken, otherwise an errno
 // value. D-Bus failures are mapped onto errno values too, so that every back-end speaks the
@@ -28,7 +29,8 @@ struct LightStatus {
 // The platform's description of a status: its message, its number and what the back-end said.
 std::string describeLightStatus(const LightStatus& status);
 
-// Writes one line: the text, then the description of the status (the light's error helper).
-void lightError(std::ostream& out, std::string_view text, const LightStatus& status);
+// Writes one line on standard error: the text, then the description of the status (the light's
+// error helper).
+void lightError(LogSink& out, std::string_view text, const LightStatus& status);
 
 }  // namespace lumiwand

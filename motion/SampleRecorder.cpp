@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "motion/ReplayFile.h"
+#include "platform/Log.h"
 
 namespace lumiwand {
 namespace {
@@ -18,7 +19,9 @@ using linux_sensors::UniqueFd;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file
 
 // Every message of a running recording goes through here: one line on standard error.
-void say(const std::string& message) { std::fprintf(stderr, "lumiwand: %s\n", message.c_str()); }
+void say(const std::string& message) {
+  logToStandardError("recorder", "lumiwand: " + message, LogLevel::kError);
+}
 
 std::string cannotRecord(const std::string& path, const std::string& reason) {
   return "cannot record motion to '" + path + "': " + reason;

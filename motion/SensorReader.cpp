@@ -1,12 +1,13 @@
 #include "motion/SensorReader.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "motion/MachineClass.h"
 #include "motion/SensorServices.h"
+#include "platform/Log.h"
 
 namespace lumiwand {
 namespace {
@@ -20,6 +21,9 @@ struct ServiceParameters {
 constexpr ServiceParameters kI2cService{"IOI2CMotionSensor", 21, 0};
 constexpr ServiceParameters kSmcService{"SMCMotionSensor", 5, 1};
 constexpr ServiceParameters kPmuService{"PMUMotionSensor", 21, 0};
+
+// The reader's messages are one source: while the sensor fails the same way, they are quieted.
+constexpr std::string_view kSensorTopic = "sensor";
 
 // The records carry structSize + 3 bytes. The bound keeps a nonsensical size from turning
 // into a huge allocation; a record never holds fewer bytes than the sample needs.
@@ -48,14 +52,15 @@ std::int32_t getMotion(std::int32_t macType, std::int32_t structSize, std::int32
   {
     std::vector<std::unique_ptr<SensorService>> matches;
     if (currentSensorRegistry().findMatchingServices(service.name, matches) != kServiceSuccess) {
-      std::fprintf(stderr, "IO Server '%s' returned error.\n", service.name);
+      logToStandardError(kSensorTopic,
+                         std::string("IO Server '") + service.name + "' returned error.");
       return kMotionLookupFailed;
     }
     if (!matches.empty()) first = std::move(matches.front());
     // The other matches are released here, before the first is tested or opened.
   }
   if (!first) {
-    std::fputs("No motion sensor available\n", stderr);
+    logToStandardError(kSensorTopic, "No motion sensor available");
     return kMotionNoSensor;
   }
 
@@ -63,7 +68,7 @@ std::int32_t getMotion(std::int32_t macType, std::int32_t structSize, std::int32
   const ServiceStatus opened = first->open(connection);
   first.reset();
   if (opened != kServiceSuccess || !connection) {
-    std::fputs("Could not open motion sensor device\n", stderr);
+    logToStandardError(kSensorTopic, "Could not open motion sensor device");
     return kMotionOpenFailed;
   }
 
@@ -74,8 +79,7 @@ std::int32_t getMotion(std::int32_t macType, std::int32_t structSize, std::int32
       connection->callStructMethod(service.methodIndex, request, answer, answerSize);
   connection.reset();
   if (called != kServiceSuccess) {
-    std::fputs("no coords\n", stdout);
-    std::fflush(stdout);
+    logToStandardOutput(kSensorTopic, "no coords");
     return kMotionReadFailed;
   }
 

@@ -64,6 +64,9 @@ struct HandOff {
   std::string why;
 };
 
+// What a property-list download answers: the list, or nullopt on any failure.
+using PropertyListReply = std::function<void(const std::optional<PlistValue>&)>;
+
 // The answers of runAlert.
 inline constexpr int kAlertDefault = 1;
 inline constexpr int kAlertAlternate = 0;
@@ -96,11 +99,15 @@ class Desktop {
   virtual std::string bundleIdentifier() const = 0;
   virtual std::string bundleVersion() const = 0;
 
-  // Fetches a property list whose root is a dictionary; nullopt on any failure. Bounded in
-  // time; while it waits, timers keep firing and the window repaints, but user input waits.
-  virtual std::optional<PlistValue> downloadPropertyList(const std::string& url) = 0;
+  // Starts fetching a property list whose root is a dictionary and returns at once. `done` runs
+  // exactly once on the run-loop thread, with the list, or nullopt on any failure; an answer
+  // known at once (an address that is no web address) may come before this call returns.
+  // Bounded in time; meanwhile the window takes clicks and keys and the timers keep firing. A
+  // desktop that goes away first drops `done` without calling it.
+  virtual void downloadPropertyList(const std::string& url, PropertyListReply done) = 0;
 
-  // A system-log line, taken as plain text.
+  // A system-log line, taken as plain text; a desktop escapes control characters in it and
+  // quiets repeats (platform/Log.h).
   virtual void log(const std::string& line) = 0;
   // An event line for --verbose (play, stop, light, tick); dropped unless verbose.
   virtual void logEvent(const std::string& line) = 0;

@@ -1,11 +1,68 @@
 #include "platform/Text.h"
 
+#include <cstddef>
+
 namespace lumiwand {
 namespace {
+
+constexpr unsigned char kDelete = 0x7F;
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kTab = '\t';
+constexpr char32_t kFirstC1 = 0x80;
+constexpr char32_t kLastC1 = 0x9F;
+constexpr unsigned char kContinuationMask = 0xC0;
+constexpr unsigned char kContinuationTag = 0x80;
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_' || c == '~';
+}
+
+bool isContinuation(unsigned char byte) { return (byte & kContinuationMask) == kContinuationTag; }
+
+// The byte range the second byte of a sequence may take after this lead byte, so that overlong
+// forms, surrogates and code points past U+10FFFF are refused; the sequence's length.
+struct LeadByte {
+  std::size_t length = 0;  // 0: no valid lead byte
+  unsigned char secondMin = 0x80;
+  unsigned char secondMax = 0xBF;
+};
+
+LeadByte leadByte(unsigned char byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return {2};
+  if (byte == 0xE0) return {3, 0xA0, 0xBF};
+  if (byte == 0xED) return {3, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {3};
+  if (byte == 0xF0) return {4, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {4};
+  if (byte == 0xF4) return {4, 0x80, 0x8F};
+  return {};
+}
+
+// The length of the valid UTF-8 sequence at the start of text, or 0 when there is none.
+std::size_t validSequenceLength(std::string_view text) {
+  const LeadByte lead = leadByte(static_cast<unsigned char>(text.front()));
+  if (lead.length == 0 || text.size() < lead.length) return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (second < lead.secondMin || second > lead.secondMax) return 0;
+  for (std::size_t i = 2; i < lead.length; ++i) {
+    if (!isContinuation(static_cast<unsigned char>(text[i]))) return 0;
+  }
+  return lead.length;
+}
+
+bool isC1(std::string_view sequence) {
+  if (sequence.size() != 2) return false;
+  const char32_t codePoint = ((static_cast<char32_t>(sequence[0]) & 0x1F) << 6) |
+                             (static_cast<char32_t>(sequence[1]) & 0x3F);
+  return codePoint >= kFirstC1 && codePoint <= kLastC1;
+}
+
+void appendHexEscape(std::string& out, unsigned char byte) {
+  static constexpr std::string_view kHex = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0x0F];
 }
 
 }  // namespace
@@ -25,6 +82,32 @@ std::string percentEscape(std::string_view text) {
     }
   }
   return escaped;
+}
+
+std::string escapeControlCharacters(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    if (byte < kContinuationTag) {
+      if ((byte < kFirstPrintable && byte != kTab) || byte == kDelete) {
+        appendHexEscape(shown, byte);
+      } else {
+        shown += text.front();
+      }
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::size_t length = validSequenceLength(text);
+    const std::string_view sequence = text.substr(0, length == 0 ? 1 : length);
+    if (length == 0 || isC1(sequence)) {
+      for (const char c : sequence) appendHexEscape(shown, static_cast<unsigned char>(c));
+    } else {
+      shown += sequence;
+    }
+    text.remove_prefix(sequence.size());
+  }
+  return shown;
 }
 
 }  // namespace lumiwand

@@ -11,4 +11,11 @@ namespace lumiwand {
 // line breaks and non-ASCII characters can never change the URL's structure.
 std::string percentEscape(std::string_view text);
 
+// Makes text safe to write as one line of a log or a terminal: every byte of a C0 control
+// (tab excepted), DEL, a C1 control (U+0080..U+009F) or a sequence that is no valid UTF-8
+// becomes \xNN with lower-case hex digits. Outside text can then neither break the line in two,
+// forge a line of its own, nor send escape sequences to the user's terminal; text without such
+// bytes comes back unchanged.
+std::string escapeControlCharacters(std::string_view text);
+
 }  // namespace lumiwand

@@ -8,21 +8,25 @@
 #include "update/VersionEntry.h"
 
 namespace lumiwand {
+
+struct UpdateCheck::State {
+  Desktop& desktop;
+  bool running = false;
+};
+
 namespace {
 
+// What one check asked for; the answer is read against it when it arrives.
+struct CheckRequest {
+  std::string address;
+  std::string bundleId;
+  std::string own;
+};
+
 void logNoVersionInfo(Desktop& desktop, const std::string& address) {
+  desktop.showNotice(Notice::kUpdate, std::string(kUnreachableNotice));
   desktop.log(std::string(kNoVersionInfoLine));
   desktop.log(std::string(kVersionUrlLinePrefix) + address);
-}
-
-std::optional<VersionEntry> fetchEntry(Desktop& desktop, const std::string& address,
-                                       const std::string& bundleId, const std::string& own) {
-  // Without a name or a version of our own there is nothing to look up or compare, so the
-  // service is not asked at all.
-  if (bundleId.empty() || own.empty()) return std::nullopt;
-  const std::optional<PlistValue> list = desktop.downloadPropertyList(address);
-  if (!list) return std::nullopt;
-  return findVersionEntry(*list, bundleId);
 }
 
 // Acts on the user's answer to a "you are not on the latest" alert.
@@ -39,25 +43,62 @@ void followAnswer(Desktop& desktop, int answer, const VersionEntry& entry) {
   desktop.openUrl(*entry.url);
 }
 
-}  // namespace
-
-void checkVersion(Desktop& desktop, std::string& versionURL) {
-  const std::string bundleId = desktop.bundleIdentifier();
-  const std::string own = desktop.bundleVersion();
-  versionURL = queryAddress(versionURL, own);
-
-  const std::optional<VersionEntry> entry = fetchEntry(desktop, versionURL, bundleId, own);
+void finish(Desktop& desktop, const CheckRequest& request, const std::optional<PlistValue>& list) {
+  const std::optional<VersionEntry> entry =
+      list ? findVersionEntry(*list, request.bundleId) : std::nullopt;
   if (!entry) {
-    logNoVersionInfo(desktop, versionURL);
+    logNoVersionInfo(desktop, request.address);
     return;
   }
+  desktop.showNotice(Notice::kUpdate, {});
 
-  const AlertRequest alert = versionAlert(own, *entry);
+  const AlertRequest alert = versionAlert(request.own, *entry);
   const int answer = desktop.runAlert(alert);
-  if (versionStanding(own, entry->version) != VersionStanding::kLatest) {
+  if (versionStanding(request.own, entry->version) != VersionStanding::kLatest) {
     followAnswer(desktop, answer, *entry);
   }
-  desktop.log("ID: " + bundleId + "\nLatest: " + entry->version + "\nYours: " + own + "\n");
+  // One entry of three lines; each line is written on its own, so a line break inside a version
+  // text from the service can never start a line of its own.
+  desktop.log("ID: " + request.bundleId);
+  desktop.log("Latest: " + entry->version);
+  desktop.log("Yours: " + request.own);
+}
+
+}  // namespace
+
+UpdateCheck::UpdateCheck(Desktop& desktop)
+    : state_(std::make_shared<State>(State{.desktop = desktop})) {}
+
+UpdateCheck::~UpdateCheck() = default;
+
+bool UpdateCheck::isRunning() const { return state_->running; }
+
+bool UpdateCheck::start(std::string& versionURL) {
+  if (state_->running) return false;
+  Desktop& desktop = state_->desktop;
+  const std::string own = desktop.bundleVersion();
+  versionURL = queryAddress(versionURL, own);
+  const CheckRequest request{
+      .address = versionURL, .bundleId = desktop.bundleIdentifier(), .own = own};
+
+  // Without a name or a version of our own there is nothing to look up or compare, so the
+  // service is not asked at all.
+  if (request.bundleId.empty() || request.own.empty()) {
+    logNoVersionInfo(desktop, request.address);
+    return true;
+  }
+
+  state_->running = true;
+  desktop.showNotice(Notice::kUpdate, std::string(kCheckingNotice));
+  const std::weak_ptr<State> alive = state_;
+  desktop.downloadPropertyList(request.address,
+                               [alive, request](const std::optional<PlistValue>& list) {
+                                 const std::shared_ptr<State> state = alive.lock();
+                                 if (!state) return;
+                                 finish(state->desktop, request, list);
+                                 state->running = false;
+                               });
+  return true;
 }
 
 }  // namespace lumiwand

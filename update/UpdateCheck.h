@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,12 +10,33 @@ namespace lumiwand {
 
 inline constexpr std::string_view kNoVersionInfoLine = "Couldn't access version info";
 inline constexpr std::string_view kVersionUrlLinePrefix = "versionURL: ";
+inline constexpr std::string_view kCheckingNotice = "Checking for updates…";
+inline constexpr std::string_view kUnreachableNotice = "Couldn't reach the version service";
 
-// The whole update check against the desktop. versionURL holds the base address on entry (the
-// caller stores a fresh copy before every check, so the address never carries two versions);
-// the escaped own version is appended, the version list downloaded and the outcome shown in the
-// "Version Info" alert, then logged. A list that cannot be used, for whatever reason, ends in
-// two log lines and no alert.
-void checkVersion(Desktop& desktop, std::string& versionURL);
+// The update check against the desktop, one at a time. start() takes versionURL holding the base
+// address (the caller stores a fresh copy before every check, so the address never carries two
+// versions), appends the escaped own version and asks for the version list; it returns at once,
+// and the window keeps taking clicks and keys while the list is on its way. When it arrives the
+// outcome is shown in the "Version Info" alert and logged; a list that cannot be used, for
+// whatever reason, ends in two log lines and no alert. The status line says "Checking for
+// updates…" meanwhile and "Couldn't reach the version service" when no list came.
+class UpdateCheck {
+ public:
+  explicit UpdateCheck(Desktop& desktop);
+  // A list that arrives after this is dropped.
+  ~UpdateCheck();
+  UpdateCheck(const UpdateCheck&) = delete;
+  UpdateCheck& operator=(const UpdateCheck&) = delete;
+
+  bool isRunning() const;
+
+  // Starts a check; false, with versionURL left alone, while one is still running.
+  bool start(std::string& versionURL);
+
+ private:
+  struct State;
+  // Shared with the answer still on its way, which finds it gone once the check is destroyed.
+  std::shared_ptr<State> state_;
+};
 
 }  // namespace lumiwand

@@ -1,7 +1,6 @@
 #include "platform/qt/PropertyListDownload.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
+#include <QMetaObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -19,19 +18,40 @@ bool isWebScheme(const QUrl& url) {
 
 bool isHttps(const QUrl& url) { return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0; }
 
-// Everything one transfer needs to decide, while it runs, whether to go on.
-class Transfer {
+// Hands an answer over from the event loop, outside the network's own signal, so that whatever
+// the answer starts (a modal alert) never runs inside it. Dropped when `owner` is gone first.
+void answerLater(QObject* owner, const BodyReply& done, std::optional<QByteArray> body) {
+  QMetaObject::invokeMethod(
+      owner, [done, body = std::move(body)] { done(body); }, Qt::QueuedConnection);
+}
+
+// One download in flight: decides, while it runs, whether to go on, and answers once.
+class Transfer : public QObject {
  public:
-  Transfer(QNetworkReply* reply, const QUrl& start, const DownloadLimits& limits)
-      : reply_(reply), current_(start), limits_(limits) {
-    QObject::connect(reply_, &QNetworkReply::redirected, reply_,
-                     [this](const QUrl& to) { onRedirected(to); });
-    QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, [this] { onMetaData(); });
-    QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { onReadyRead(); });
+  Transfer(QNetworkReply* reply, const QUrl& start, const DownloadLimits& limits, BodyReply done,
+           QObject* owner)
+      : QObject(owner), reply_(reply), current_(start), limits_(limits), done_(std::move(done)) {
+    connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& to) { onRedirected(to); });
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { onMetaData(); });
+    connect(reply_, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
+    connect(reply_, &QNetworkReply::finished, this, [this] { onFinished(); });
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, reply_, &QNetworkReply::abort);
+    deadline_.start(limits_.overallDeadline);
+    // The reply may be over already (an invalid host); its answer still comes from the loop.
+    if (reply_->isFinished()) {
+      QMetaObject::invokeMethod(
+          this, [this] { onFinished(); }, Qt::QueuedConnection);
+    }
   }
 
-  bool refused() const { return refused_; }
-  QByteArray takeBody() { return std::move(body_); }
+  ~Transfer() override {
+    if (reply_ == nullptr) return;
+    // The owner is going away: stop listening first, so the abort answers nobody.
+    reply_->disconnect(this);
+    reply_->abort();
+    reply_->deleteLater();
+  }
 
  private:
   void refuse() {
@@ -60,9 +80,28 @@ class Transfer {
     if (body_.size() > limits_.maxBodyBytes) refuse();
   }
 
+  void onFinished() {
+    if (reply_ == nullptr) return;
+    deadline_.stop();
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = !refused_ && reply_->error() == QNetworkReply::NoError &&
+                    status >= kFirstSuccessStatus && status < kFirstNonSuccessStatus;
+    if (ok) body_ += reply_->readAll();
+    std::optional<QByteArray> answer;
+    if (ok && body_.size() <= limits_.maxBodyBytes) answer = std::move(body_);
+
+    reply_->disconnect(this);
+    reply_->deleteLater();
+    reply_ = nullptr;
+    answerLater(parent(), done_, std::move(answer));
+    deleteLater();
+  }
+
   QNetworkReply* reply_;
   QUrl current_;
   DownloadLimits limits_;
+  BodyReply done_;
+  QTimer deadline_;
   QByteArray body_;
   int redirects_ = 0;
   bool refused_ = false;
@@ -75,47 +114,36 @@ bool isRedirectAllowed(const QUrl& from, const QUrl& to) {
   return !(isHttps(from) && !isHttps(to));
 }
 
-std::optional<QByteArray> downloadBody(const QUrl& url, const DownloadLimits& limits) {
-  if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) return std::nullopt;
+PropertyListDownloader::PropertyListDownloader(DownloadLimits limits) : limits_(limits) {}
 
-  QNetworkAccessManager network;
+PropertyListDownloader::~PropertyListDownloader() = default;
+
+void PropertyListDownloader::fetchBody(const QUrl& url, BodyReply done) {
+  if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
+    answerLater(&transfers_, done, std::nullopt);
+    return;
+  }
   QNetworkRequest request(url);
   // Qt itself already refuses https -> http under this policy; the Transfer checks every hop
   // again with our own rule. (The user-verified policy is not used: in Qt 6.4 each approval
   // is delivered once per earlier redirect, so a chain of redirects multiplies the requests.)
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setMaximumRedirectsAllowed(limits.maxRedirects);
-  request.setTransferTimeout(static_cast<int>(limits.transferTimeout.count()));
-
-  QNetworkReply* reply = network.get(request);
-  Transfer transfer(reply, url, limits);
-
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-  deadline.start(limits.overallDeadline);
-  // The reply may already be over (a refused redirect, an invalid host) before the loop runs.
-  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  deadline.stop();
-
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const bool ok = !transfer.refused() && reply->error() == QNetworkReply::NoError &&
-                  status >= kFirstSuccessStatus && status < kFirstNonSuccessStatus;
-  QByteArray body = transfer.takeBody();
-  if (ok) body += reply->readAll();
-  if (!ok || body.size() > limits.maxBodyBytes) return std::nullopt;
-  return body;
+  request.setMaximumRedirectsAllowed(limits_.maxRedirects);
+  request.setTransferTimeout(static_cast<int>(limits_.transferTimeout.count()));
+  new Transfer(network_.get(request), url, limits_, std::move(done), &transfers_);
 }
 
-std::optional<PlistValue> downloadPropertyList(const std::string& url,
-                                               const DownloadLimits& limits) {
-  auto body = downloadBody(QUrl(QString::fromStdString(url), QUrl::StrictMode), limits);
-  if (!body) return std::nullopt;
-  return parsePropertyList(
-      std::string_view(body->constData(), static_cast<std::size_t>(body->size())));
+void PropertyListDownloader::fetchPropertyList(const std::string& url, PropertyListReply done) {
+  fetchBody(QUrl(QString::fromStdString(url), QUrl::StrictMode),
+            [done = std::move(done)](const std::optional<QByteArray>& body) {
+              if (!body) {
+                done(std::nullopt);
+                return;
+              }
+              done(parsePropertyList(
+                  std::string_view(body->constData(), static_cast<std::size_t>(body->size()))));
+            });
 }
 
 }  // namespace lumiwand::qt

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QObject>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/Desktop.h"
 #include "platform/PropertyList.h"
 #include "platform/qt/PropertyListReader.h"
 
@@ -16,7 +20,7 @@ namespace lumiwand::qt {
 struct DownloadLimits {
   // No byte moved for this long: the transfer is given up.
   std::chrono::milliseconds transferTimeout{10'000};
-  // However slowly the bytes trickle in, the whole call ends by then.
+  // However slowly the bytes trickle in, the whole download ends by then.
   std::chrono::milliseconds overallDeadline{20'000};
   qint64 maxBodyBytes = static_cast<qint64>(kMaxPropertyListBytes);
   int maxRedirects = 5;
@@ -26,14 +30,32 @@ struct DownloadLimits {
 // and never from https down to plain http (that would hand the answer to anyone on the path).
 bool isRedirectAllowed(const QUrl& from, const QUrl& to);
 
-// GETs an http or https URL and answers its body, or nullopt on any failure: another scheme, no
-// connection, a status other than 2xx, a timeout, a body over the cap, too many or refused
-// redirects. Waits in a local event loop that keeps timers and repaint running but holds back
-// user input. Needs a QCoreApplication.
-std::optional<QByteArray> downloadBody(const QUrl& url, const DownloadLimits& limits = {});
+using BodyReply = std::function<void(const std::optional<QByteArray>&)>;
 
-// downloadBody followed by parsePropertyList.
-std::optional<PlistValue> downloadPropertyList(const std::string& url,
-                                               const DownloadLimits& limits = {});
+// Downloads that run beside the event loop, never inside a loop of their own, so the window
+// keeps taking clicks and keys while they wait. Every answer comes from the event loop, after
+// the call that started it has returned. Destroying the downloader aborts what is in flight and
+// drops those answers. Needs a QCoreApplication; lives on its thread.
+class PropertyListDownloader {
+ public:
+  explicit PropertyListDownloader(DownloadLimits limits = {});
+  ~PropertyListDownloader();
+  PropertyListDownloader(const PropertyListDownloader&) = delete;
+  PropertyListDownloader& operator=(const PropertyListDownloader&) = delete;
+
+  // GETs an http or https URL and answers its body, or nullopt on any failure: another scheme,
+  // no connection, a status other than 2xx, a timeout, a body over the cap, too many or
+  // refused redirects.
+  void fetchBody(const QUrl& url, BodyReply done);
+
+  // fetchBody followed by parsePropertyList.
+  void fetchPropertyList(const std::string& url, PropertyListReply done);
+
+ private:
+  DownloadLimits limits_;
+  QNetworkAccessManager network_;
+  // The parent of every transfer in flight; declared last so that it goes first.
+  QObject transfers_;
+};
 
 }  // namespace lumiwand::qt

@@ -16,7 +16,6 @@
 #include "platform/qt/ModelName.h"
 #include "platform/qt/PropertyListDownload.h"
 #include "platform/qt/QtTimer.h"
-#include "platform/qt/SystemLog.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -39,7 +38,8 @@ std::string defaultSoundsDir() {
 }
 
 QtDesktop::QtDesktop(DesktopOptions options)
-    : verbose_(options.verbose), handOffs_(std::make_unique<QObject>()) {
+    : log_(standardLogOutput(), Log::Options{.verbose = options.verbose}),
+      handOffs_(std::make_unique<QObject>()) {
   const std::string directory = options.soundsDir.empty() ? defaultSoundsDir() : options.soundsDir;
   sounds_ = options.makePlayer(directory, [this](const std::string& line) { log(line); });
   logEvent("sounds " + std::to_string(sounds_->soundsFound()) + "/" +
@@ -94,15 +94,14 @@ bool QtDesktop::isValidUrl(const std::string& url) const {
 std::string QtDesktop::bundleIdentifier() const { return build::kAppId; }
 std::string QtDesktop::bundleVersion() const { return build::kVersion; }
 
-std::optional<PlistValue> QtDesktop::downloadPropertyList(const std::string& url) {
-  return qt::downloadPropertyList(url);
+void QtDesktop::downloadPropertyList(const std::string& url, PropertyListReply done) {
+  if (!downloads_) downloads_ = std::make_unique<PropertyListDownloader>();
+  downloads_->fetchPropertyList(url, std::move(done));
 }
 
-void QtDesktop::log(const std::string& line) { writeSystemLog(line); }
+void QtDesktop::log(const std::string& line) { log_.write(systemLogMessage(line)); }
 
-void QtDesktop::logEvent(const std::string& line) {
-  if (verbose_) writeStandardError(line);
-}
+void QtDesktop::logEvent(const std::string& line) { log_.write(eventMessage(line)); }
 
 std::string QtDesktop::modelName() const { return readModelName(); }
 

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/Log.h"
 #include "platform/qt/Preferences.h"
 #include "platform/qt/SoundPlayer.h"
+#include "platform/qt/SystemLog.h"
 
 class QObject;
 
@@ -26,6 +28,8 @@ struct DesktopOptions {
 // The bank beside the executable: <dir of the executable>/../share/lumiwand/sounds. The build
 // tree (bin/ and share/ side by side) and an installed prefix both have this shape.
 std::string defaultSoundsDir();
+
+class PropertyListDownloader;
 
 // What the window shows for the desktop beyond the outlets: the status line and the live view.
 class WindowView {
@@ -64,7 +68,7 @@ class QtDesktop : public Desktop {
   std::string bundleIdentifier() const override;
   std::string bundleVersion() const override;
 
-  std::optional<PlistValue> downloadPropertyList(const std::string& url) override;
+  void downloadPropertyList(const std::string& url, PropertyListReply done) override;
 
   void log(const std::string& line) override;
   void logEvent(const std::string& line) override;
@@ -88,8 +92,13 @@ class QtDesktop : public Desktop {
  private:
   void noteSoundState();
 
-  bool verbose_;
+  // The process's log while this desktop lives: the sensor reader and the keyboard light write
+  // through it too, so their repeats are quieted the same way.
+  Log log_;
+  ScopedProcessLog processLog_{log_};
+  QtMessageRoute qtMessages_;
   std::unique_ptr<SoundPlayer> sounds_;
+  std::unique_ptr<PropertyListDownloader> downloads_;  // made on the first download
   Preferences preferences_;
   WindowView* view_ = nullptr;
   std::map<Notice, std::string> notices_;

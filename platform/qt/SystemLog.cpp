@@ -1,33 +1,49 @@
 #include "platform/qt/SystemLog.h"
 
-#include <syslog.h>
+#include <QString>
 
-#include <cstdio>
-#include <mutex>
+#include "platform/Log.h"
 
 namespace lumiwand::qt {
 namespace {
 
-constexpr const char* kSyslogIdent = "lumiwand";
-constexpr const char* kStandardErrorPrefix = "lumiwand: ";
+// Start-up refusals and notices of the application object itself.
+constexpr std::string_view kApplicationTopic = "application";
+constexpr std::string_view kQtTopic = "qt";
 
-void openSyslogOnce() {
-  static std::once_flag opened;
-  std::call_once(opened, [] { openlog(kSyslogIdent, LOG_PID, LOG_USER); });
+LogLevel levelOf(QtMsgType type) {
+  switch (type) {
+    case QtDebugMsg:
+      return LogLevel::kDebug;
+    case QtInfoMsg:
+      return LogLevel::kInfo;
+    case QtWarningMsg:
+      return LogLevel::kWarning;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+      return LogLevel::kError;
+  }
+  return LogLevel::kWarning;
+}
+
+void routeQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const std::string line = qFormatLogMessage(type, context, message).toStdString();
+  processLog().write({levelOf(type), LogStream::kStandardError, kQtTopic, line});
 }
 
 }  // namespace
 
 void writeStandardError(const std::string& line) {
-  const std::string whole = line + '\n';
-  std::fwrite(whole.data(), 1, whole.size(), stderr);
-  std::fflush(stderr);
+  processLog().write(
+      {LogLevel::kError, LogStream::kStandardError, kApplicationTopic, line, Repeats::kWriteEach});
 }
 
 void writeSystemLog(const std::string& line) {
-  openSyslogOnce();
-  syslog(LOG_INFO, "%s", line.c_str());
-  writeStandardError(kStandardErrorPrefix + line);
+  processLog().write({LogLevel::kInfo, LogStream::kSystemLog, kApplicationTopic, line});
 }
+
+QtMessageRoute::QtMessageRoute() : previous_(qInstallMessageHandler(routeQtMessage)) {}
+
+QtMessageRoute::~QtMessageRoute() { qInstallMessageHandler(previous_); }
 
 }  // namespace lumiwand::qt

@@ -256,5 +256,40 @@ TEST_F(Updates, EveryCheckStartsAgainFromTheBaseAddress) {
   EXPECT_EQ(desktop.downloadedUrls[0], "https://lumiwand.example/apps/version.php?current=1.0");
 }
 
+TEST_F(Updates, ASecondRequestWhileTheListIsOnItsWayIsIgnored) {
+  desktop.holdDownloads = true;
+  start();
+  controller->checkForUpdates();
+  // The check returned before any answer: the timers and the window go on meanwhile.
+  EXPECT_EQ(desktop.pendingDownloads(), 1u);
+  EXPECT_EQ(desktop.notice(Notice::kUpdate), "Checking for updates…");
+  tick();
+  controller->checkForUpdates();
+  EXPECT_EQ(desktop.downloadedUrls.size(), 1u);
+  EXPECT_EQ(controller->queryAddress(), "https://lumiwand.example/apps/version.php?current=1.0");
+
+  desktop.answerDownloads();  // no list
+  EXPECT_EQ(desktop.notice(Notice::kUpdate), "Couldn't reach the version service");
+  EXPECT_THAT(desktop.logLines(),
+              ::testing::IsSupersetOf({"Couldn't access version info",
+                                       "versionURL: https://lumiwand.example/apps/"
+                                       "version.php?current=1.0"}));
+  controller->checkForUpdates();
+  EXPECT_EQ(desktop.downloadedUrls.size(), 2u) << "once answered, the next request is a check";
+}
+
+TEST_F(Updates, AnAnswerThatComesAfterTheControllerIsGoneIsDropped) {
+  desktop.holdDownloads = true;
+  desktop.plistSource = [](const std::string&) {
+    return std::optional<PlistValue>(PlistValue{PlistDict{}});
+  };
+  start();
+  controller->checkForUpdates();
+  controller.reset();
+  desktop.clearJournal();
+  desktop.answerDownloads();
+  EXPECT_THAT(desktop.journal(), ::testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace lumiwand::testing

@@ -11,6 +11,7 @@
 #include "backlight/Polling.h"
 #include "backlight/TempSysfs.h"
 #include "backlight/dbus/DesktopLight.h"
+#include "fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {
@@ -107,7 +108,7 @@ class DBusBackendsTest : public ::testing::Test {
 
   PrivateBus bus_;
   TempSysfs sysfs_;
-  std::ostringstream messages_;
+  testing::RecordingLogSink messages_;
   std::vector<std::string> logged_;  // the light's lines for the system log
   std::unique_ptr<DBusMockService> upower_;
   std::unique_ptr<DBusMockService> logind_;

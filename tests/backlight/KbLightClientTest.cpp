@@ -5,6 +5,7 @@
 
 #include "backlight/FakeLightController.h"
 #include "backlight/KbLightClient.h"
+#include "fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {
@@ -49,7 +50,7 @@ class KbLightClientTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeLightLog> log_ = std::make_shared<FakeLightLog>();
-  std::ostringstream messages_;
+  testing::RecordingLogSink messages_;
   int opens_ = 0;
   std::unique_ptr<KbLightClient> client_;
 };
@@ -223,9 +224,13 @@ TEST_F(KbLightClientTest, WithoutALogTheSilenceGoesToTheMessages) {
 }
 
 TEST(LightStatusTest, DescriptionStaysOnOneLine) {
-  std::ostringstream out;
+  testing::RecordingLogSink out;
   lightError(out, "I/O Kit error:", LightStatus::error(EIO, "first\nsecond\r"));
   EXPECT_EQ(out.str(), "I/O Kit error: Input/output error (5): first second \n");
+  // The light's messages are prescribed for standard error, and are one source of repeats.
+  ASSERT_EQ(out.entries.size(), 1u);
+  EXPECT_EQ(out.entries[0].stream, LogStream::kStandardError);
+  EXPECT_EQ(out.entries[0].topic, "light");
 }
 
 }  // namespace

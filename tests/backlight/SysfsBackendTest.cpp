@@ -13,6 +13,7 @@
 #include "backlight/Polling.h"
 #include "backlight/SysfsLeds.h"
 #include "backlight/TempSysfs.h"
+#include "fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {
@@ -39,7 +40,7 @@ class SysfsBackendTest : public ::testing::Test {
   }
 
   TempSysfs sysfs_;
-  std::ostringstream messages_;
+  testing::RecordingLogSink messages_;
   std::unique_ptr<KbLightClient> client_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "backlight/KbLightClient.h"
 #include "backlight/LightBackends.h"
+#include "platform/Log.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path root = argv[1];
-  lumiwand::KbLightClient light([&] { return lumiwand::openSysfsKeyboardLight(root); }, std::cerr);
+  lumiwand::KbLightClient light([&] { return lumiwand::openSysfsKeyboardLight(root); },
+                                lumiwand::processLog());
   // The message goes to standard error first; flushing keeps the order when both are merged.
   const int set = light.set(4095, 0);
   std::cout << "set " << set << std::endl;

@@ -5,8 +5,8 @@ writes (umockdev), and the version service stalling, answering hugely or with ga
 For every fault the app must keep running, keep ticking, still take a real click (the debug
 button toggles the panel and logs it), and put the fault into the system log as one line, not
 one line per tick. System-log lines are the ones standard error carries with the log's prefix;
-the sensor reader's and the light client's own messages repeat per call by design and are not
-counted here, only used to prove that the fault really reached the app.
+the sensor reader's and the light client's own messages are quieted while they repeat (once when
+they first occur, then at most once a minute); they prove that the fault really reached the app.
 """
 
 import collections
@@ -148,6 +148,12 @@ class SoundServerFaultTest(FaultChecks):
         self.assert_logged_as_one_line(app, "the sound server went away", killed, settled)
 
 
+def said(stream, message):
+    """The lines of a stream that carry the message, as written or with its repeat count."""
+    return [line for line in stream()
+            if line.text == message or line.text.startswith(message + " (repeated ")]
+
+
 class SensorFaultTest(FaultChecks):
     """The applesmc accelerometer of a MacBook taken away and garbled while the tick runs."""
 
@@ -192,7 +198,7 @@ class SensorFaultTest(FaultChecks):
         for name, fault, mend, status, message, stream in cases:
             with self.subTest(name):
                 start = app.stderr_lines()[-1].index
-                messages_before = sum(1 for line in stream() if line.text == message)
+                messages_before = len(said(stream, message))
                 fault()
                 try:
                     self.wait_for_ticks(app, start, FAULT_TICKS, "while the sensor fails", QUIET_LIGHT)
@@ -206,9 +212,13 @@ class SensorFaultTest(FaultChecks):
                 moved = [line.text for line in app.find_lines(r"^(tick |play (hit|strike|swing))", outage[0].index)
                          if line.index <= mended]
                 self.assertEqual([], moved, "ticks without a reading moved the blade\n" + app.stderr_tail())
-                failures = sum(1 for line in stream() if line.text == message) - messages_before
-                self.assertGreaterEqual(failures, FAULT_TICKS // 2,
+                failures = len(said(stream, message)) - messages_before
+                self.assertGreaterEqual(failures, 1,
                                         "the fault never reached the reader (%r)\n%s" % (message, app.stderr_tail()))
+                # A fault shorter than a minute is said when it begins, not once per tick.
+                self.assertLessEqual(failures, MAX_FAULT_LINES,
+                                     "the reader's message was not quieted over %d ticks (%r)\n%s"
+                                     % (FAULT_TICKS, message, app.stderr_tail()))
                 back = app.wait_for_line(r"Motion sensor answers again$", e2e.EVENT_DEADLINE, start)
                 self.wait_for_ticks(app, back.index, RECOVERY_TICKS, "after the sensor came back")
                 end = app.stderr_lines()[-1].index

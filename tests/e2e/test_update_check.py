@@ -153,10 +153,11 @@ class UpdateCheckTest(unittest.TestCase):
         if not e2e.wait_until(self.opened_addresses, e2e.EVENT_DEADLINE):
             self.fail("expected xdg-open to be run with %r; it was not run\n%s"
                       % (DOWNLOAD_PAGE, app.stderr_tail()))
-        app.wait_for_line(r"^Yours: %s$" % self.own.replace(".", r"\."))
+        # The outcome's three log lines, each a system-log line of its own.
+        app.wait_for_line(r"^lumiwand: Yours: %s$" % self.own.replace(".", r"\."))
         self.assertEqual([DOWNLOAD_PAGE], self.opened_addresses())
-        self.assertTrue(app.find_lines(r"ID: %s$" % app_id().replace(".", r"\.")), app.stderr_tail())
-        self.assertTrue(app.find_lines(r"^Latest: %s$" % latest.replace(".", r"\.")), app.stderr_tail())
+        self.assertTrue(app.find_lines(r"^lumiwand: ID: %s$" % app_id().replace(".", r"\.")), app.stderr_tail())
+        self.assertTrue(app.find_lines(r"^lumiwand: Latest: %s$" % latest.replace(".", r"\.")), app.stderr_tail())
 
     def test_service_down_logs_the_query_and_shows_no_alert(self):
         # A port that was free a moment ago: nothing answers there.

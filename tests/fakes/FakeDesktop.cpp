@@ -1,6 +1,7 @@
 #include "fakes/FakeDesktop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumiwand::testing {
 
@@ -91,16 +92,31 @@ bool FakeDesktop::isValidUrl(const std::string& url) const {
          url.find_first_of(" \n\r\t") == std::string::npos;
 }
 
-std::optional<PlistValue> FakeDesktop::downloadPropertyList(const std::string& url) {
+void FakeDesktop::downloadPropertyList(const std::string& url, PropertyListReply done) {
   downloadedUrls.push_back(url);
   journal_.push_back("download " + url);
-  if (plistSource) return plistSource(url);
-  return std::nullopt;
+  if (holdDownloads) {
+    heldDownloads_.emplace_back(url, std::move(done));
+    return;
+  }
+  done(plistSource ? plistSource(url) : std::nullopt);
 }
 
-void FakeDesktop::log(const std::string& line) { journal_.push_back("log " + line); }
+void FakeDesktop::answerDownloads() {
+  // Taken first: an answer may start another download.
+  auto held = std::exchange(heldDownloads_, {});
+  for (auto& [url, done] : held) done(plistSource ? plistSource(url) : std::nullopt);
+}
 
-void FakeDesktop::logEvent(const std::string& line) { journal_.push_back("event " + line); }
+void FakeDesktop::log(const std::string& line) {
+  journal_.push_back("log " + line);
+  log_.write(systemLogMessage(line));
+}
+
+void FakeDesktop::logEvent(const std::string& line) {
+  journal_.push_back("event " + line);
+  log_.write(eventMessage(line));
+}
 
 void FakeDesktop::showNotice(Notice topic, const std::string& text) { notices_[topic] = text; }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "fakes/RecordingLog.h"
 #include "platform/Desktop.h"
+#include "platform/Log.h"
 
 namespace lumiwand::testing {
 
@@ -79,7 +81,7 @@ class FakeDesktop : public Desktop {
   bool isValidUrl(const std::string& url) const override;
   std::string bundleIdentifier() const override { return bundleIdentifier_; }
   std::string bundleVersion() const override { return bundleVersion_; }
-  std::optional<PlistValue> downloadPropertyList(const std::string& url) override;
+  void downloadPropertyList(const std::string& url, PropertyListReply done) override;
   void log(const std::string& line) override;
   void logEvent(const std::string& line) override;
   void showNotice(Notice topic, const std::string& text) override;
@@ -107,19 +109,32 @@ class FakeDesktop : public Desktop {
   // Answer of downloadPropertyList; the default answers "no list". Set to route to a real
   // download (e.g. a loopback server test).
   std::function<std::optional<PlistValue>(const std::string&)> plistSource;
+  // Downloads answer within the call unless held; held ones wait for answerDownloads().
+  bool holdDownloads = false;
 
   // --- driving time ---
   // Fires every live timer of this interval once, in scheduling order.
   void fireTimers(std::chrono::milliseconds interval);
   // A sound that was playing reaches its end.
   void finishSound(const std::string& name);
+  // Answers every held download from plistSource, oldest first.
+  void answerDownloads();
+  // Moves the clock of the written log (see written()).
+  void advanceClock(std::chrono::milliseconds by) { now_ += by; }
 
   // --- inspection ---
   const std::vector<std::string>& journal() const { return journal_; }
+  // The log lines and verbose events as the desktop's one logging path writes them: escaped,
+  // repeats quieted on the fake's clock, each tagged "syslog: " or "stderr: ".
+  const std::vector<std::string>& written() const { return logOutput_.lines; }
+  std::size_t pendingDownloads() const { return heldDownloads_.size(); }
   // What the status line says about a topic now; kept apart from the journal so that tests of
   // exact effect sequences are not about the status line.
   std::string notice(Notice topic) const;
-  void clearJournal() { journal_.clear(); }
+  void clearJournal() {
+    journal_.clear();
+    logOutput_.lines.clear();
+  }
   std::vector<std::string> journalMatching(const std::string& prefix) const;
   std::vector<std::string> logLines() const;
   std::vector<std::string> played() const;
@@ -148,6 +163,10 @@ class FakeDesktop : public Desktop {
   std::set<std::string> playing_;
   std::vector<std::string> journal_;
   std::map<Notice, std::string> notices_;
+  std::vector<std::pair<std::string, PropertyListReply>> heldDownloads_;
+  RecordingLogOutput logOutput_;
+  std::chrono::steady_clock::time_point now_{};
+  Log log_{logOutput_, Log::Options{.verbose = true, .clock = [this] { return now_; }}};
 };
 
 }  // namespace lumiwand::testing

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include "FakeSensorServices.h"
+#include "fakes/RecordingLog.h"
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
+#include "platform/Log.h"
 
 namespace lumiwand::testing {
 namespace {
@@ -195,6 +198,39 @@ TEST_F(GetMotionTest, ObserverSeesOnlyGoodSamples) {
   read(4, 37);
   installSampleObserver(nullptr);
   EXPECT_EQ(observer->seen, (std::vector<std::array<std::int32_t, 3>>{{1, -1, 3}}));
+}
+
+// Under a desktop the reader's messages take the process's log: a sensor that fails on every
+// tick prints once, and a different failure shows at once.
+TEST_F(GetMotionTest, RepeatedFailuresAreQuietedInTheProcessLog) {
+  RecordingLogOutput output;
+  std::chrono::steady_clock::time_point now{};
+  Log log(output, Log::Options{.clock = [&now] { return now; }});
+  const ScopedProcessLog installed(log);
+  std::array<std::int32_t, 3> sample = kUntouched;
+  const auto tickFor = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      getMotion(4, 37, sample.data());
+      now += std::chrono::milliseconds(100);
+    }
+  };
+
+  constexpr ServiceStatus kFailed = 5;
+  registry_->callStatus = kFailed;
+  tickFor(50);
+  registry_->serviceCount = 0;
+  tickFor(50);
+  registry_->lookupStatus = kFailed;
+  tickFor(1);
+  EXPECT_EQ(output.lines, (std::vector<std::string>{
+                              "stdout: no coords",
+                              "stdout: no coords",
+                              "stdout: no coords (repeated 48 times)",
+                              "stderr: No motion sensor available",
+                              "stderr: No motion sensor available",
+                              "stderr: No motion sensor available (repeated 48 times)",
+                              "stderr: IO Server 'SMCMotionSensor' returned error.",
+                          }));
 }
 
 }  // namespace

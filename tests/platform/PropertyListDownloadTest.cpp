@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/qt/PropertyListDownload.h"
+#include "support/DownloadWait.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtTestApplication.h"
 
@@ -12,6 +13,7 @@ namespace lumiwand::qt {
 namespace {
 
 using lumiwand::testing::LoopbackHttpServer;
+using lumiwand::testing::waitForPropertyList;
 using std::chrono::milliseconds;
 
 const auto* const kQt =
@@ -29,7 +31,7 @@ constexpr qint64 kGenerousBoundMs = 40'000;
 class PropertyListDownloadTest : public ::testing::Test {
  protected:
   std::optional<PlistValue> fetch(const QString& path, const DownloadLimits& limits = {}) {
-    return downloadPropertyList(server.url(path).toStdString(), limits);
+    return waitForPropertyList(server.url(path).toStdString(), limits);
   }
   LoopbackHttpServer server;
 };
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PropertyListDownloadTest, AnswersNoListWhenTheConnectionIsRefused) {
   const auto url = QStringLiteral("http://127.0.0.1:%1/list").arg(LoopbackHttpServer::closedPort());
-  EXPECT_FALSE(downloadPropertyList(url.toStdString()).has_value());
+  EXPECT_FALSE(waitForPropertyList(url.toStdString()).has_value());
 }
 
 TEST_F(PropertyListDownloadTest, AnswersNoListForABodyOverTheCap) {
@@ -130,7 +132,7 @@ TEST_F(PropertyListDownloadTest, AnswersNoListForABodyOverTheCap) {
 TEST_F(PropertyListDownloadTest, RefusesAddressesThatAreNotWebAddresses) {
   for (const char* url : {"", "not a url", "file:///etc/hostname", "ftp://127.0.0.1/list",
                           "http://", "data:text/xml,<plist/>"}) {
-    EXPECT_FALSE(downloadPropertyList(url).has_value()) << url;
+    EXPECT_FALSE(waitForPropertyList(url).has_value()) << url;
   }
 }
 
@@ -162,6 +164,80 @@ TEST_F(PropertyListDownloadTest, KeepsTimersRunningWhileItWaits) {
                      {.transferTimeout = milliseconds(500), .overallDeadline = milliseconds(2'000)})
                    .has_value());
   EXPECT_GT(ticks, 0);
+}
+
+// The downloader itself, without a test's waiting loop: it never holds the caller, answers
+// from the event loop once, and drops what its owner no longer wants.
+class DownloaderTest : public PropertyListDownloadTest {
+ protected:
+  // Runs the event loop until the answer came or the bound passed; true when it came.
+  bool waitForAnswer(milliseconds bound = milliseconds(kGenerousBoundMs)) {
+    QElapsedTimer clock;
+    clock.start();
+    while (answers == 0 && clock.elapsed() < bound.count()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return answers > 0;
+  }
+  PropertyListReply counting() {
+    return [this](const std::optional<PlistValue>& list) {
+      ++answers;
+      got = list;
+    };
+  }
+
+  int answers = 0;
+  std::optional<PlistValue> got;
+};
+
+TEST_F(DownloaderTest, ReturnsAtOnceAndAnswersLaterFromTheEventLoop) {
+  server.neverAnswer("/silent");
+  PropertyListDownloader downloader(
+      {.transferTimeout = milliseconds(300), .overallDeadline = milliseconds(1'000)});
+  QElapsedTimer clock;
+  clock.start();
+  downloader.fetchPropertyList(server.url("/silent").toStdString(), counting());
+  // Well under the transfer timeout: the call did not wait for the service.
+  EXPECT_LT(clock.elapsed(), 300);
+  EXPECT_EQ(answers, 0);
+  ASSERT_TRUE(waitForAnswer());
+  EXPECT_FALSE(got.has_value());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(answers, 1) << "one answer per download";
+}
+
+TEST_F(DownloaderTest, AnAnswerKnownAtOnceStillComesFromTheEventLoop) {
+  PropertyListDownloader downloader;
+  downloader.fetchPropertyList("file:///etc/hostname", counting());
+  EXPECT_EQ(answers, 0);
+  ASSERT_TRUE(waitForAnswer());
+  EXPECT_FALSE(got.has_value());
+}
+
+TEST_F(DownloaderTest, TwoDownloadsRunSideBySide) {
+  server.answer("/list", 200, kVersionList);
+  PropertyListDownloader downloader;
+  downloader.fetchPropertyList(server.url("/list").toStdString(), counting());
+  downloader.fetchPropertyList(server.url("/list").toStdString(), counting());
+  QElapsedTimer clock;
+  clock.start();
+  while (answers < 2 && clock.elapsed() < kGenerousBoundMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(answers, 2);
+  ASSERT_TRUE(got.has_value());
+}
+
+TEST_F(DownloaderTest, AnOwnerThatGoesAwayDropsTheAnswer) {
+  server.neverAnswer("/silent");
+  server.answer("/list", 200, kVersionList);
+  {
+    PropertyListDownloader downloader;
+    downloader.fetchPropertyList(server.url("/silent").toStdString(), counting());
+    downloader.fetchPropertyList("not a url", counting());
+  }
+  // Whatever was under way or queued answers nobody once its owner is gone.
+  EXPECT_FALSE(waitForAnswer(milliseconds(500)));
 }
 
 struct RedirectCase {

@@ -101,8 +101,10 @@ TEST_F(QtDesktopTest, SystemLogLinesCarryTheTextWholeAndUnformatted) {
   ::testing::internal::CaptureStderr();
   desktop->log("Specs: 4, %s%n%x");
   desktop->log("Version: 1.0.0\nSMS Error: -2");
+  // A line break inside a text is shown, not obeyed: outside text in it (a model name) can
+  // never start a line of its own.
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "lumiwand: Specs: 4, %s%n%x\nlumiwand: Version: 1.0.0\nSMS Error: -2\n");
+            "lumiwand: Specs: 4, %s%n%x\nlumiwand: Version: 1.0.0\\x0aSMS Error: -2\n");
 }
 
 TEST_F(QtDesktopTest, FindsTheBankBesideTheExecutableUnlessToldOtherwise) {

@@ -25,5 +25,39 @@ INSTANTIATE_TEST_SUITE_P(Table, PercentEscapeTest,
                                            EscapeCase{"Caf\xC3\xA9", "Caf%C3%A9"},
                                            EscapeCase{"\x7F\x01", "%7F%01"}));
 
+class EscapeControlCharactersTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeControlCharactersTest, ShowsControlsAndBrokenUtf8AsHexAndKeepsTheRest) {
+  EXPECT_EQ(escapeControlCharacters(GetParam().input), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeControlCharactersTest,
+    ::testing::Values(
+        EscapeCase{"", ""}, EscapeCase{"Specs: 4, MacBookPro5,4", "Specs: 4, MacBookPro5,4"},
+        EscapeCase{"tab\tstays", "tab\tstays"}, EscapeCase{"a\nb\rc", "a\\x0ab\\x0dc"},
+        EscapeCase{"\x1b]0;OWNED\x07\x1b[2J", "\\x1b]0;OWNED\\x07\\x1b[2J"},
+        EscapeCase{"nul\x01 del\x7f", "nul\\x01 del\\x7f"},
+        // C1 controls written as UTF-8: the 8-bit CSI and NEL.
+        EscapeCase{"a\xC2\x9B"
+                   "2J\xC2\x85",
+                   "a\\xc2\\x9b"
+                   "2J\\xc2\\x85"},
+        // The first character past C1 and real text in two, three and four bytes stay.
+        EscapeCase{"\xC2\xA0"
+                   "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                   "\xC2\xA0"
+                   "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        // Bytes that are no UTF-8: a lone continuation, a cut sequence, an overlong form, a
+        // surrogate, a code point past U+10FFFF, raw C1 bytes.
+        EscapeCase{"\x9B"
+                   "2J",
+                   "\\x9b"
+                   "2J"},
+        EscapeCase{"cut \xE2\x82", "cut \\xe2\\x82"}, EscapeCase{"\xC0\xAF", "\\xc0\\xaf"},
+        EscapeCase{"\xED\xA0\x80", "\\xed\\xa0\\x80"},
+        EscapeCase{"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        EscapeCase{"\xFF\xFE", "\\xff\\xfe"}));
+
 }  // namespace
 }  // namespace lumiwand

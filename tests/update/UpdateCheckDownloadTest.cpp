@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fakes/FakeDesktop.h"
-#include "platform/qt/PropertyListDownload.h"
+#include "support/DownloadWait.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtTestApplication.h"
 #include "update/UpdateCheck.h"
@@ -54,7 +54,7 @@ class UpdateCheckDownloadTest : public ::testing::Test {
  protected:
   UpdateCheckDownloadTest() {
     desktop.bundleVersion_ = "1.0";
-    desktop.plistSource = [](const std::string& url) { return qt::downloadPropertyList(url); };
+    desktop.plistSource = [](const std::string& url) { return testing::waitForPropertyList(url); };
   }
 
   // One checkForUpdates: from the given base address; answers how long it took.
@@ -62,7 +62,7 @@ class UpdateCheckDownloadTest : public ::testing::Test {
     QElapsedTimer clock;
     clock.start();
     versionURL = base.toStdString();
-    checkVersion(desktop, versionURL);
+    UpdateCheck(desktop).start(versionURL);
     return clock.elapsed();
   }
   qint64 check() { return checkFrom(serviceBase()); }
@@ -85,7 +85,7 @@ TEST_F(UpdateCheckDownloadTest, GoodListShowsTheAlertAndDownloadOpensThePage) {
   EXPECT_EQ(desktop.alerts[0].alternateButton, "Download");
   EXPECT_THAT(desktop.openedUrls, ElementsAre(kDownloadPage));
   EXPECT_THAT(desktop.logLines(),
-              ElementsAre("ID: example.lumiwand.Lumiwand\nLatest: 1.1\nYours: 1.0\n"));
+              ElementsAre("ID: example.lumiwand.Lumiwand", "Latest: 1.1", "Yours: 1.0"));
 }
 
 TEST_F(UpdateCheckDownloadTest, TwoChecksSendTheSameQuery) {

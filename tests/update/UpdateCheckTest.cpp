@@ -13,6 +13,7 @@ namespace lumiwand {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 constexpr const char* kBase = "https://lumiwand.example/apps/version.php?current=";
@@ -40,12 +41,19 @@ class UpdateCheckTest : public ::testing::Test {
   // What the user's checkForUpdates: does: a fresh copy of the base address, then the check.
   void check() {
     versionURL = kBase;
-    checkVersion(desktop, versionURL);
+    updates.start(versionURL);
   }
   std::string query() const { return std::string(kBase) + desktop.bundleVersion_; }
-  std::string idLine(const std::string& latest) const {
-    return "ID: " + desktop.bundleIdentifier_ + "\nLatest: " + latest +
-           "\nYours: " + desktop.bundleVersion_ + "\n";
+  // The three lines of the outcome's log entry.
+  std::vector<std::string> idLines(const std::string& latest) const {
+    return {"ID: " + desktop.bundleIdentifier_, "Latest: " + latest,
+            "Yours: " + desktop.bundleVersion_};
+  }
+  // The journal: the given effects, then the outcome's log entry.
+  std::vector<std::string> thenLogged(std::vector<std::string> effects,
+                                      const std::string& latest) const {
+    for (const std::string& line : idLines(latest)) effects.push_back("log " + line);
+    return effects;
   }
   void expectNoVersionInfo() {
     EXPECT_THAT(desktop.logLines(),
@@ -56,6 +64,7 @@ class UpdateCheckTest : public ::testing::Test {
   }
 
   testing::FakeDesktop desktop;
+  UpdateCheck updates{desktop};
   std::string versionURL;
 };
 
@@ -70,9 +79,10 @@ TEST_F(UpdateCheckTest, LatestVersionSaysHoorayWithoutBeeping) {
   EXPECT_EQ(desktop.alerts[0].defaultButton, "Hooray!");
   EXPECT_EQ(desktop.alerts[0].alternateButton, "");
   EXPECT_THAT(desktop.journal(),
-              ElementsAre("download " + query(),
-                          "alert Version Info: You have the latest version available (1.0b1)",
-                          "log " + idLine("1.0b1")));
+              ElementsAreArray(
+                  thenLogged({"download " + query(),
+                              "alert Version Info: You have the latest version available (1.0b1)"},
+                             "1.0b1")));
 }
 
 TEST_F(UpdateCheckTest, HoorayIgnoresWhateverTheAlertAnswers) {
@@ -94,11 +104,12 @@ TEST_F(UpdateCheckTest, OlderVersionDownloadOpensThePageThenLogs) {
   ASSERT_EQ(desktop.alerts.size(), 1u);
   EXPECT_EQ(desktop.alerts[0].defaultButton, "Ignore");
   EXPECT_EQ(desktop.alerts[0].alternateButton, "Download");
-  EXPECT_THAT(
-      desktop.journal(),
-      ElementsAre("download " + query(),
-                  "alert Version Info: A newer version of this application is available (1.10)",
-                  std::string("open ") + kDownloadPage, "log " + idLine("1.10")));
+  EXPECT_THAT(desktop.journal(),
+              ElementsAreArray(thenLogged(
+                  {"download " + query(),
+                   "alert Version Info: A newer version of this application is available (1.10)",
+                   std::string("open ") + kDownloadPage},
+                  "1.10")));
 }
 
 TEST_F(UpdateCheckTest, NewerVersionIgnoreBeepsAndOpensNothing) {
@@ -108,10 +119,11 @@ TEST_F(UpdateCheckTest, NewerVersionIgnoreBeepsAndOpensNothing) {
   check();
 
   EXPECT_THAT(desktop.journal(),
-              ElementsAre("download " + query(),
-                          "alert Version Info: You are running 2.0.\nThe latest public release "
-                          "is 1.5.",
-                          "beep", "log " + idLine("1.5")));
+              ElementsAreArray(thenLogged({"download " + query(),
+                                           "alert Version Info: You are running 2.0.\nThe latest "
+                                           "public release is 1.5.",
+                                           "beep"},
+                                          "1.5")));
 }
 
 TEST_F(UpdateCheckTest, NewerVersionDownloadOpensThePage) {
@@ -135,7 +147,7 @@ TEST_F(UpdateCheckTest, WithoutUrlNoDownloadIsOfferedOrOpened) {
   EXPECT_EQ(desktop.alerts[0].alternateButton, "");
   EXPECT_THAT(desktop.openedUrls, IsEmpty());
   EXPECT_THAT(desktop.journalMatching("beep"), ElementsAre("beep"));
-  EXPECT_THAT(desktop.logLines(), ElementsAre(idLine("1.1")));
+  EXPECT_THAT(desktop.logLines(), ElementsAreArray(idLines("1.1")));
 }
 
 TEST_F(UpdateCheckTest, OnlyTheOwnEntryOfAListOfManyCounts) {
@@ -160,7 +172,9 @@ TEST_F(UpdateCheckTest, TextsFromTheServiceAreNeverFormats) {
   ASSERT_EQ(desktop.alerts.size(), 1u);
   EXPECT_EQ(desktop.alerts[0].informativeText,
             "You are running 1.0.\nThe latest public release is %@%s%n\n%d.");
-  EXPECT_THAT(desktop.logLines(), ElementsAre(idLine("%@%s%n\n%d")));
+  EXPECT_THAT(desktop.logLines(), ElementsAreArray(idLines("%@%s%n\n%d")));
+  // The line break from the service stays inside its line: it cannot start a line of its own.
+  EXPECT_THAT(desktop.written(), ::testing::Contains("syslog: Latest: %@%s%n\\x0a%d"));
 }
 
 TEST_F(UpdateCheckTest, ServiceDownLogsTheQueryAddressAndShowsNoAlert) {
@@ -259,14 +273,15 @@ TEST_P(DownloadAddressTest, OpensOnlyValidWebAddresses) {
   const std::vector<std::string> logs = desktop.logLines();
   if (GetParam().opened) {
     EXPECT_THAT(desktop.openedUrls, ElementsAre(GetParam().url));
-    EXPECT_THAT(logs, ElementsAre(idLine("2.0")));
+    EXPECT_THAT(logs, ElementsAreArray(idLines("2.0")));
   } else {
     EXPECT_THAT(desktop.openedUrls, IsEmpty());
-    // One line says why, then the usual outcome line.
-    ASSERT_EQ(logs.size(), 2u);
+    // One line says why, then the usual outcome lines.
+    ASSERT_EQ(logs.size(), 4u);
     EXPECT_THAT(logs[0], ::testing::StartsWith("Download address not opened"));
     EXPECT_THAT(logs[0], ::testing::EndsWith(GetParam().url));
-    EXPECT_EQ(logs[1], idLine("2.0"));
+    EXPECT_THAT(std::vector<std::string>(logs.begin() + 1, logs.end()),
+                ElementsAreArray(idLines("2.0")));
   }
   EXPECT_THAT(desktop.journalMatching("beep"), IsEmpty());
 }
