@@ -10,7 +10,6 @@ they first occur, then at most once a minute); they prove that the fault really 
 """
 
 import collections
-import http.server
 import os
 import random
 import re
@@ -282,7 +281,7 @@ class LightFaultTest(FaultChecks):
         self.assert_logged_as_one_line(app, "the light refused writes", start, end + 1)
 
 
-class VersionService:
+class VersionService(e2e.LoopbackHttpService):
     """A loopback version service that misbehaves the way it is told to."""
 
     def __init__(self):
@@ -291,7 +290,7 @@ class VersionService:
         self.release = threading.Event()
         service = self
 
-        class Handler(http.server.BaseHTTPRequestHandler):
+        class Handler(e2e.QuietRequestHandler):
             def do_GET(self):  # noqa: N802 (the name http.server calls)
                 service.requests.append((time.monotonic(), self.path))
                 try:
@@ -299,25 +298,15 @@ class VersionService:
                 except (BrokenPipeError, ConnectionResetError):
                     pass  # the app gave up on the answer, as it should
 
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-
-    def start(self):
-        self.thread.start()
-        return self
+        # Stalled and streaming answers must not hold up stop().
+        super().__init__(Handler, daemon_threads=True)
 
     def base(self):
-        return "http://127.0.0.1:%d%s?current=" % (self.server.server_address[1], update_check.SERVICE_PATH)
+        return self.url(update_check.SERVICE_PATH + "?current=")
 
     def stop(self):
         self.release.set()
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join(timeout=e2e.STOP_DEADLINE)
+        super().stop()
 
     # The modes.
 

@@ -79,12 +79,7 @@ class MockUPower:
     def __init__(self):
         import dbus  # only /usr/bin/python3 has it; imported here so the module still loads
         self.dbus = dbus
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True, text=True)
-        self.address = self.daemon.stdout.readline().strip()
-        if not self.address:
-            raise e2e.HarnessError("dbus-daemon printed no address")
+        self.daemon, self.address = e2e.start_session_bus()
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
         self.mock = subprocess.Popen(
             [PYTHON, "-m", "dbusmock", "--session", UPOWER, KBD_PATH, KBD_INTERFACE],

@@ -5,7 +5,6 @@ The expected address is computed here from the status text the debug panel shows
 escaping rules, so the check does not lean on the app's own escaping code.
 """
 
-import os
 import time
 import unittest
 
@@ -32,10 +31,7 @@ class ReportTest(unittest.TestCase):
         cls.session.close()
 
     def opened_addresses(self):
-        if not os.path.exists(self.opened):
-            return []
-        with open(self.opened, encoding="utf-8") as log:
-            return log.read().splitlines()
+        return e2e.recorded_lines(self.opened)
 
     def test_click_on_report_hands_the_mail_address_to_the_desktop(self):
         app = self.session.app(umockdev_file=self.device, path_prefix=self.stand_ins).start()

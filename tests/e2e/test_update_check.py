@@ -7,7 +7,6 @@ The expected texts and the escaped query are written out here, not taken from th
 
 import http.server
 import os
-import threading
 import unittest
 import urllib.parse
 
@@ -55,15 +54,15 @@ def version_list(entries):
             "</plist>\n" % dictionary(entries, 1)).encode("utf-8")
 
 
-class VersionService:
-    """http.server on 127.0.0.1 and a free port; answers one body at SERVICE_PATH, records targets."""
+class VersionService(e2e.LoopbackHttpService):
+    """Answers one body at SERVICE_PATH and records every target it is asked for."""
 
     def __init__(self):
         self.body = b""
         self.requests = []
         service = self
 
-        class Handler(http.server.BaseHTTPRequestHandler):
+        class Handler(e2e.QuietRequestHandler):
             def do_GET(self):  # noqa: N802 (the name http.server calls)
                 service.requests.append(self.path)
                 if urllib.parse.urlsplit(self.path).path != SERVICE_PATH:
@@ -75,23 +74,10 @@ class VersionService:
                 self.end_headers()
                 self.wfile.write(service.body)
 
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-
-    def start(self):
-        self.thread.start()
-        return self
+        super().__init__(Handler)
 
     def base(self):
-        return "http://127.0.0.1:%d%s?current=" % (self.server.server_address[1], SERVICE_PATH)
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join(timeout=e2e.STOP_DEADLINE)
+        return self.url(SERVICE_PATH + "?current=")
 
 
 class UpdateCheckTest(unittest.TestCase):
@@ -113,10 +99,7 @@ class UpdateCheckTest(unittest.TestCase):
             os.remove(self.opened)
 
     def opened_addresses(self):
-        if not os.path.exists(self.opened):
-            return []
-        with open(self.opened, encoding="utf-8") as log:
-            return log.read().splitlines()
+        return e2e.recorded_lines(self.opened)
 
     def start_app(self, base):
         app = self.session.app(args=["--version-url", base], path_prefix=self.stand_ins).start()
