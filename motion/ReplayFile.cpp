@@ -11,8 +11,11 @@ namespace {
 
 constexpr char kCommentMark = '#';
 constexpr std::string_view kErrorWord = "error";
+// A sample is a small signed number, not a character: widening its limits is plain arithmetic.
+// NOLINTBEGIN(bugprone-signed-char-misuse)
 constexpr std::int32_t kSampleMin = std::numeric_limits<std::int8_t>::min();
 constexpr std::int32_t kSampleMax = std::numeric_limits<std::int8_t>::max();
+// NOLINTEND(bugprone-signed-char-misuse)
 // A bad line is quoted in the error; a longer one is cut so the message stays one short line.
 constexpr std::size_t kMaxQuotedChars = 60;
 constexpr std::string_view kEllipsis = "...";

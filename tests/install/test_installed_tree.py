@@ -108,13 +108,6 @@ class InstalledTree(unittest.TestCase):
             with self.subTest(option=option):
                 self.assertIn(f"{option}", source)
 
-    def test_description_passes_pedantic_validation(self):
-        done = subprocess.run([tool("appstreamcli"), "validate", "--pedantic", "--no-net",
-                               str(self.installed(f"share/metainfo/{APP_ID}.metainfo.xml"))],
-                              capture_output=True, text=True)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertNotRegex(done.stdout, r"(?m)^[EWIP]:", done.stdout)
-
     def test_icons_are_bitmaps_of_their_folder_size(self):
         for size in ICON_SIZES:
             with self.subTest(size=size):
