@@ -1,8 +1,9 @@
 #include "backlight/KbLightClient.h"
 
+#include "platform/Log.h"
+
 #include <array>
 #include <cstdint>
-#include <ostream>
 
 namespace lumiwand {
 namespace {
@@ -106,7 +107,10 @@ void KbLightClient::log(const std::string& line) {
   if (log_) {
     log_(line);
   } else {
-    messages_ << line << '\n' << std::flush;
+    messages_.write(LogMessage{.level = LogLevel::kWarning,
+                               .stream = LogStream::kSystemLog,
+                               .topic = "light",
+                               .text = line});
   }
 }
 

@@ -11,6 +11,7 @@
 #include "backlight/FakeLedDevice.h"
 #include "backlight/KbLightClient.h"
 #include "backlight/Polling.h"
+#include "fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {
@@ -67,7 +68,7 @@ class LightWorkerTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeLedState> led_ = std::make_shared<FakeLedState>();
-  std::ostringstream messages_;
+  testing::RecordingLogSink messages_;
   std::vector<std::string> logged_;
   std::unique_ptr<KbLightClient> client_;
 };
