@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "backlight/FakeLightController.h"
 #include "backlight/KbLightClient.h"
+#include "tests/backlight/FakeLightController.h"
 
 namespace lumiwand {
 namespace {

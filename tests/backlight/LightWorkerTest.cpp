@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "backlight/FadingLightController.h"
-#include "backlight/FakeLedDevice.h"
 #include "backlight/KbLightClient.h"
-#include "backlight/Polling.h"
+#include "tests/backlight/FakeLedDevice.h"
+#include "tests/backlight/Polling.h"
 
 namespace lumiwand {
 namespace {

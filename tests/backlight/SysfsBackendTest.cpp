@@ -10,9 +10,9 @@
 
 #include "backlight/KbLightClient.h"
 #include "backlight/LightBackends.h"
-#include "backlight/Polling.h"
 #include "backlight/SysfsLeds.h"
-#include "backlight/TempSysfs.h"
+#include "tests/backlight/Polling.h"
+#include "tests/backlight/TempSysfs.h"
 
 namespace lumiwand {
 namespace {

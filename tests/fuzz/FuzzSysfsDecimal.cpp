@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
 #include "platform/SysfsParsers.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumiwand::sysfs;

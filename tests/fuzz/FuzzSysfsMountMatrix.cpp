@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
 #include "platform/SysfsParsers.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 

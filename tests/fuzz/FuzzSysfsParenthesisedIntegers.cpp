@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SysfsTupleCheck.h"
 #include "platform/SysfsParsers.h"
+#include "tests/fuzz/SysfsTupleCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumiwand::testing;

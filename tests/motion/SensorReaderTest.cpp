@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "FakeSensorServices.h"
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
+#include "tests/motion/FakeSensorServices.h"
 
 namespace lumiwand::testing {
 namespace {

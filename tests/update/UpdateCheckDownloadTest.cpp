@@ -11,10 +11,10 @@
 #include <ostream>
 #include <string>
 
-#include "fakes/FakeDesktop.h"
 #include "platform/qt/PropertyListDownload.h"
-#include "support/LoopbackHttpServer.h"
-#include "support/QtTestApplication.h"
+#include "tests/fakes/FakeDesktop.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtTestApplication.h"
 #include "update/UpdateCheck.h"
 
 namespace lumiwand {
