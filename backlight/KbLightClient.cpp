@@ -1,9 +1,9 @@
 #include "backlight/KbLightClient.h"
 
-#include "platform/Log.h"
-
 #include <array>
 #include <cstdint>
+
+#include "platform/Log.h"
 
 namespace lumiwand {
 namespace {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/Log.h"
+#include "platform/OneLine.h"
 
 namespace lumiwand {
 namespace {
@@ -21,10 +22,7 @@ std::string describeLightStatus(const LightStatus& status) {
     text += ": " + status.detail;
   }
   // A line per message: a back-end's own words must not break it in two.
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
+  return oneLine(text);
 }
 
 void lightError(LogSink& out, std::string_view text, const LightStatus& status) {

@@ -4,62 +4,42 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <system_error>
+
+#include "platform/SysfsFile.h"
 
 namespace lumiwand {
 namespace {
 
 constexpr char kLedClass[] = "sys/class/leds";
 constexpr char kKeyboardMarker[] = "kbd_backlight";
-// Sysfs attributes are small; a brightness never needs more than a few digits.
-constexpr std::size_t kAttributeBufferSize = 64;
-
-// Closes a file descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 LightStatus errnoStatus(int error, const std::filesystem::path& file) {
   return LightStatus::error(error, file.string());
 }
 
+bool fitsInInt(std::int64_t value) {
+  return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
 }  // namespace
 
 LightStatus readSysfsInt(const std::filesystem::path& file, int& value) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errnoStatus(errno, file);
-  std::array<char, kAttributeBufferSize> buffer{};
-  ssize_t got = 0;
-  do {
-    got = ::read(fd.get(), buffer.data(), buffer.size() - 1);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return errnoStatus(errno, file);
-  const char* begin = buffer.data();
-  const char* end = begin + got;
-  int parsed = 0;
-  const auto [rest, error] = std::from_chars(begin, end, parsed);
-  if (error != std::errc() || rest == begin || (rest != end && *rest != '\n')) {
+  const sysfs::IntegerRead got = sysfs::readInteger(file);
+  if (got.error == sysfs::IntegerRead::kNotANumber || (got.ok() && !fitsInInt(got.value))) {
     return LightStatus::error(EIO, file.string() + " does not hold a number");
   }
-  value = parsed;
+  if (!got.ok()) return errnoStatus(got.error, file);
+  value = static_cast<int>(got.value);
   return LightStatus::success();
 }
 
 LightStatus writeSysfsInt(const std::filesystem::path& file, int value) {
-  FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errnoStatus(errno, file);
+  const sysfs::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd.valid()) return errnoStatus(errno, file);
   const std::string text = std::to_string(value) + "\n";
   ssize_t put = 0;
   do {

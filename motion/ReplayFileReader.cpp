@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "motion/linux/SysfsTree.h"
+#include "platform/SysfsFile.h"
 
 namespace lumiwand {
 namespace {
 
-using linux_sensors::UniqueFd;
+using sysfs::UniqueFd;
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kMebibyte = 1024 * 1024;

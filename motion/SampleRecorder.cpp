@@ -14,7 +14,7 @@
 namespace lumiwand {
 namespace {
 
-using linux_sensors::UniqueFd;
+using sysfs::UniqueFd;
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file
 

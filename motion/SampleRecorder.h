@@ -8,7 +8,7 @@
 
 #include "motion/ReplayFileReader.h"
 #include "motion/SensorServices.h"
-#include "motion/linux/SysfsTree.h"
+#include "platform/SysfsFile.h"
 
 namespace lumiwand {
 
@@ -31,7 +31,7 @@ class SampleRecorder : public SampleObserver {
   bool isRecording() const { return file_.valid(); }
 
  private:
-  SampleRecorder(std::string path, linux_sensors::UniqueFd file, std::size_t maxBytes)
+  SampleRecorder(std::string path, sysfs::UniqueFd file, std::size_t maxBytes)
       : path_(std::move(path)), file_(std::move(file)), maxBytes_(maxBytes) {}
 
   // Zero when every byte went to the file, else the error.
@@ -39,7 +39,7 @@ class SampleRecorder : public SampleObserver {
   void stop(const std::string& why);
 
   std::string path_;
-  linux_sensors::UniqueFd file_;
+  sysfs::UniqueFd file_;
   std::size_t maxBytes_;
   std::size_t complete_ = 0;  // bytes of whole lines in the file
 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/Lumiwand.h"
-#include "fakes/FakeDesktop.h"
+#include "tests/fakes/FakeDesktop.h"
 
 namespace lumiwand::bench {
 

@@ -4,9 +4,12 @@
 #include <limits>
 
 #include "motion/linux/SensorDriver.h"
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
 
 namespace lumiwand::linux_sensors {
+
+using sysfs::parseSpacedIntegers;
+
 namespace {
 
 constexpr std::array<std::string_view, 2> kAmsPaths{

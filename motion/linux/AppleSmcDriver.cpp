@@ -2,9 +2,12 @@
 #include <array>
 
 #include "motion/linux/SensorDriver.h"
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
 
 namespace lumiwand::linux_sensors {
+
+using sysfs::parseParenthesisedIntegers;
+
 namespace {
 
 constexpr std::string_view kAppleSmcPosition = "sys/devices/platform/applesmc.768/position";

@@ -1,9 +1,12 @@
 // hdaps (ThinkPads): "(x,y)\n" in raw counts around a resting point that the driver
 // publishes in calibrate; the difference is the reading.
 #include "motion/linux/SensorDriver.h"
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
 
 namespace lumiwand::linux_sensors {
+
+using sysfs::parseParenthesisedIntegers;
+
 namespace {
 
 constexpr std::string_view kHdapsPosition = "sys/devices/platform/hdaps/position";

@@ -6,9 +6,14 @@
 #include <string>
 
 #include "motion/linux/SensorDriver.h"
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
 
 namespace lumiwand::linux_sensors {
+
+using sysfs::parseDecimal;
+using sysfs::parseInteger;
+using sysfs::parseMountMatrix;
+
 namespace {
 
 constexpr std::string_view kIioDevices = "sys/bus/iio/devices";

@@ -3,9 +3,12 @@
 #include <array>
 
 #include "motion/linux/SensorDriver.h"
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
 
 namespace lumiwand::linux_sensors {
+
+using sysfs::parseParenthesisedIntegers;
+
 namespace {
 
 constexpr std::array<std::string_view, 2> kLis3Paths{

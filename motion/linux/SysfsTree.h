@@ -5,33 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SysfsFile.h"
+
 namespace lumiwand::linux_sensors {
 
-// A file descriptor that closes itself.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release();
-
- private:
-  int fd_ = -1;
-};
-
-// Opens a file for reading; on failure the descriptor is invalid and error holds errno.
-// A FIFO or a device node never blocks the opener; reads through the descriptor may block.
-UniqueFd openForReading(const std::filesystem::path& path, int& error);
-
-// Reads what the descriptor gives, up to one sysfs page; false on a read error.
-bool readAttribute(int fd, std::string& text);
+// The drivers read through the shared sysfs file helpers under their own namespace's names.
+using sysfs::openForReading;
+using sysfs::readAttribute;
+using sysfs::UniqueFd;
 
 // The /sys tree seen from a root folder, "/" on a real machine or a test's temporary tree.
 // Every path the drivers name is relative to that root, so the same code reads both.

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -9,6 +8,7 @@
 #include <pulse/timeval.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/OneLine.h"
 #include "platform/qt/HumStream.h"
 #include "platform/qt/SampleUpload.h"
 #include "platform/qt/SoundFile.h"
@@ -41,13 +42,6 @@ constexpr auto kReconnectInterval = std::chrono::seconds(2);
 constexpr auto kCleanUpDeadline = std::chrono::seconds(1);
 constexpr auto kCleanUpPoll = std::chrono::milliseconds(5);
 constexpr const char* kClientName = "Lumiwand";
-
-std::string oneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
 
 std::optional<std::filesystem::path> fileFor(const std::filesystem::path& dir,
                                              std::string_view name) {

@@ -2,9 +2,9 @@
 // glow, the plain-words status line and the demo offer.
 #include <cstdio>
 
-#include "LumiwandTestSupport.h"
 #include "app/LiveView.h"
 #include "app/SourceNotice.h"
+#include "tests/app/LumiwandTestSupport.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Lumiwand.h"
-#include "fakes/FakeDesktop.h"
+#include "tests/fakes/FakeDesktop.h"
 
 namespace lumiwand::testing {
 

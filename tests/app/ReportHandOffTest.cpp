@@ -1,6 +1,6 @@
 // The error report is thanked only when a program took it; otherwise the user keeps the button,
 // the log says why and the text waits on the clipboard.
-#include "LumiwandTestSupport.h"
+#include "tests/app/LumiwandTestSupport.h"
 
 namespace lumiwand::testing {
 namespace {

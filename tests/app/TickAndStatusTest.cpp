@@ -1,4 +1,4 @@
-#include "LumiwandTestSupport.h"
+#include "tests/app/LumiwandTestSupport.h"
 
 namespace lumiwand::testing {
 namespace {

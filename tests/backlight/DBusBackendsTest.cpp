@@ -6,12 +6,12 @@
 #include <QDBusObjectPath>
 #include <sstream>
 
-#include "backlight/DBusMock.h"
 #include "backlight/KbLightClient.h"
-#include "backlight/Polling.h"
-#include "backlight/TempSysfs.h"
 #include "backlight/dbus/DesktopLight.h"
-#include "fakes/RecordingLog.h"
+#include "tests/backlight/DBusMock.h"
+#include "tests/backlight/Polling.h"
+#include "tests/backlight/TempSysfs.h"
+#include "tests/fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {

@@ -1,4 +1,4 @@
-#include "backlight/DBusMock.h"
+#include "tests/backlight/DBusMock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "backlight/Polling.h"
+#include "tests/backlight/Polling.h"
 
 extern char** environ;
 

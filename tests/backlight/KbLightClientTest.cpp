@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "backlight/FakeLightController.h"
 #include "backlight/KbLightClient.h"
-#include "fakes/RecordingLog.h"
+#include "tests/backlight/FakeLightController.h"
+#include "tests/fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "backlight/FadingLightController.h"
-#include "backlight/FakeLedDevice.h"
 #include "backlight/KbLightClient.h"
-#include "backlight/Polling.h"
-#include "fakes/RecordingLog.h"
+#include "tests/backlight/FakeLedDevice.h"
+#include "tests/backlight/Polling.h"
+#include "tests/fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "backlight/KbLightClient.h"
 #include "backlight/LightBackends.h"
-#include "backlight/Polling.h"
 #include "backlight/SysfsLeds.h"
-#include "backlight/TempSysfs.h"
-#include "fakes/RecordingLog.h"
+#include "tests/backlight/Polling.h"
+#include "tests/backlight/TempSysfs.h"
+#include "tests/fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {

@@ -1,4 +1,4 @@
-#include "backlight/TempSysfs.h"
+#include "tests/backlight/TempSysfs.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "fakes/FakeDesktop.h"
+#include "tests/fakes/FakeDesktop.h"
 
 #include <algorithm>
 #include <utility>

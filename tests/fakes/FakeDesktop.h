@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fakes/RecordingLog.h"
 #include "platform/Desktop.h"
 #include "platform/Log.h"
+#include "tests/fakes/RecordingLog.h"
 
 namespace lumiwand::testing {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "FuzzSupport.h"
 #include "platform/qt/PropertyListReader.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "BuildInfo.h"
-#include "FuzzSupport.h"
-#include "PercentEscapeCheck.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/PercentEscapeCheck.h"
 #include "update/QueryAddress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

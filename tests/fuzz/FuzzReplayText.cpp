@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
 #include "motion/ReplayFile.h"
 #include "motion/SensorReader.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "BuildInfo.h"
-#include "FuzzSupport.h"
-#include "PercentEscapeCheck.h"
 #include "diagnostics/ReportAddress.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/PercentEscapeCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using lumiwand::testing::require;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string fixed(double value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace lumiwand::linux_sensors;
+  using namespace lumiwand::sysfs;
   using lumiwand::testing::require;
   const std::string_view text = lumiwand::testing::asText(data, size);
   const auto matrix = parseMountMatrix(text);

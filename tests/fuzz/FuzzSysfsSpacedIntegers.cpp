@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SysfsTupleCheck.h"
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
+#include "tests/fuzz/SysfsTupleCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumiwand::testing;
-  checkTupleParser(data, size, lumiwand::linux_sensors::parseSpacedIntegers,
+  checkTupleParser(data, size, lumiwand::sysfs::parseSpacedIntegers,
                    [](const auto& values) { return joined(values, " "); });
   return 0;
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "update/VersionCompare.h"
 
 namespace {

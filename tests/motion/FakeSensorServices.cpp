@@ -1,4 +1,4 @@
-#include "FakeSensorServices.h"
+#include "tests/motion/FakeSensorServices.h"
 
 #include <algorithm>
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "TempSysfs.h"
 #include "motion/MachineClass.h"
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
 #include "motion/linux/LinuxSensorRegistry.h"
+#include "tests/motion/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

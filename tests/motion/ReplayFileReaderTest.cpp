@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "TempSysfs.h"
 #include "motion/ReplayFileReader.h"
+#include "tests/motion/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -13,13 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "FakeSensorServices.h"
-#include "TempSysfs.h"
 #include "motion/MachineClass.h"
 #include "motion/SampleRecorder.h"
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
 #include "motion/SensorSetup.h"
+#include "tests/motion/FakeSensorServices.h"
+#include "tests/motion/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

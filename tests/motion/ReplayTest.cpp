@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "FakeSensorServices.h"
-#include "TempSysfs.h"
 #include "motion/MachineClass.h"
 #include "motion/ReplayFile.h"
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
 #include "motion/SensorSetup.h"
+#include "tests/motion/FakeSensorServices.h"
+#include "tests/motion/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "FakeSensorServices.h"
-#include "fakes/RecordingLog.h"
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
 #include "platform/Log.h"
+#include "tests/fakes/RecordingLog.h"
+#include "tests/motion/FakeSensorServices.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "motion/linux/AxisScaling.h"
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
 
 namespace lumiwand::linux_sensors {
 namespace {
 
+using sysfs::Matrix3;
+using sysfs::parseDecimal;
+using sysfs::parseInteger;
+using sysfs::parseMountMatrix;
+using sysfs::parseParenthesisedIntegers;
+using sysfs::parseSpacedIntegers;
 using Ints = std::vector<std::int64_t>;
 
 TEST(SysfsParsersTest, Integers) {

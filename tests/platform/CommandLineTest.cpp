@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/qt/CommandLine.h"
-#include "support/QtTestApplication.h"
+#include "tests/support/QtTestApplication.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SoundsIsAFile", {"--sounds", "@/motion.txt"}, "not a folder"},
         RefusalCase{"EmptyRecordName", {"--record="}, "record"},
         RefusalCase{"EmptySensorChoice", {"--sensor="}, "--sensor"},
-        RefusalCase{"SensorAndReplay", {"--sensor", "event7", "--replay", "@/motion.txt"},
+        RefusalCase{"SensorAndReplay",
+                    {"--sensor", "event7", "--replay", "@/motion.txt"},
                     "--sensor and --replay"}),
     [](const auto& tested) { return std::string(tested.param.name); });
 

@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "fakes/FakeDesktop.h"
-#include "fakes/RecordingLog.h"
 #include "platform/Log.h"
+#include "tests/fakes/FakeDesktop.h"
+#include "tests/fakes/RecordingLog.h"
 
 namespace lumiwand {
 namespace {

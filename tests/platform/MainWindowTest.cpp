@@ -17,7 +17,7 @@
 #include <cstdlib>
 
 #include "platform/qt/QtApplication.h"
-#include "support/StubDelegate.h"
+#include "tests/support/StubDelegate.h"
 
 namespace lumiwand::qt {
 namespace {

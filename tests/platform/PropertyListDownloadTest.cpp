@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "platform/qt/PropertyListDownload.h"
-#include "support/DownloadWait.h"
-#include "support/LoopbackHttpServer.h"
-#include "support/QtTestApplication.h"
+#include "tests/support/DownloadWait.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtTestApplication.h"
 
 namespace lumiwand::qt {
 namespace {

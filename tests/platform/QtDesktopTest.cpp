@@ -12,7 +12,7 @@
 
 #include "BuildInfo.h"
 #include "platform/qt/QtDesktop.h"
-#include "support/QtTestApplication.h"
+#include "tests/support/QtTestApplication.h"
 
 namespace lumiwand::qt {
 namespace {

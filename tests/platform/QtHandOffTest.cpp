@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "platform/qt/QtDesktop.h"
-#include "support/QtTestApplication.h"
+#include "tests/support/QtTestApplication.h"
 
 namespace lumiwand::qt {
 namespace {

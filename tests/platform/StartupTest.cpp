@@ -12,7 +12,7 @@
 
 #include "platform/qt/CommandLine.h"
 #include "platform/qt/QtApplication.h"
-#include "support/StubDelegate.h"
+#include "tests/support/StubDelegate.h"
 
 namespace lumiwand::qt {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/StatusLine.h"
-#include "support/QtTestApplication.h"
-#include "support/StubDelegate.h"
+#include "tests/support/QtTestApplication.h"
+#include "tests/support/StubDelegate.h"
 
 namespace lumiwand::qt {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/Lumiwand.h"
-#include "fakes/FakeDesktop.h"
+#include "tests/fakes/FakeDesktop.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUMIWAND_SOAK_UNDER_ASAN 1

@@ -1,4 +1,4 @@
-#include "sound/SinkRecorder.h"
+#include "tests/sound/SinkRecorder.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/qt/SoundPlayer.h"
-#include "sound/SinkRecorder.h"
+#include "tests/sound/SinkRecorder.h"
 #include "tools/soundgen/Signal.h"
 #include "tools/soundgen/Wav.h"
 

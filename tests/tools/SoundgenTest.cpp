@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/WavReader.h"
+#include "tests/tools/WavReader.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "tools/WavReader.h"
+#include "tests/tools/WavReader.h"
 
 #include <fstream>
 #include <iterator>

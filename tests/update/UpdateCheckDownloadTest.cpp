@@ -11,10 +11,11 @@
 #include <ostream>
 #include <string>
 
-#include "fakes/FakeDesktop.h"
-#include "support/DownloadWait.h"
-#include "support/LoopbackHttpServer.h"
-#include "support/QtTestApplication.h"
+#include "platform/qt/PropertyListDownload.h"
+#include "tests/fakes/FakeDesktop.h"
+#include "tests/support/DownloadWait.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtTestApplication.h"
 #include "update/UpdateCheck.h"
 
 namespace lumiwand {

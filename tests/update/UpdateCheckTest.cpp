@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeDesktop.h"
+#include "tests/fakes/FakeDesktop.h"
 #include "update/UpdateCheck.h"
 
 namespace lumiwand {

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-// Parsers for the text that accelerometer drivers publish in sysfs. They are pure functions
-// over untrusted text: anything that is not exactly the expected shape answers nullopt.
+// Parsers for the text that kernel drivers publish in sysfs (accelerometers, LEDs). They are pure
+// functions over untrusted text: anything that is not exactly the expected shape answers nullopt.
 // Surrounding whitespace (the trailing newline of every attribute) is allowed.
-namespace lumiwand::linux_sensors {
+namespace lumiwand::sysfs {
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 
@@ -31,4 +31,4 @@ std::optional<std::vector<std::int64_t>> parseParenthesisedIntegers(std::string_
 // An IIO mount matrix: three rows separated by ';', three decimals per row separated by ','.
 std::optional<Matrix3> parseMountMatrix(std::string_view text);
 
-}  // namespace lumiwand::linux_sensors
+}  // namespace lumiwand::sysfs

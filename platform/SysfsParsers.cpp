@@ -1,9 +1,9 @@
-#include "motion/linux/SysfsParsers.h"
+#include "platform/SysfsParsers.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace lumiwand::linux_sensors {
+namespace lumiwand::sysfs {
 namespace {
 
 constexpr std::size_t kMatrixSize = 3;
@@ -110,4 +110,4 @@ std::optional<Matrix3> parseMountMatrix(std::string_view text) {
   return matrix;
 }
 
-}  // namespace lumiwand::linux_sensors
+}  // namespace lumiwand::sysfs
