@@ -16,8 +16,8 @@ namespace {
 
 using sysfs::UniqueFd;
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
-constexpr std::size_t kMebibyte = 1024 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
+constexpr std::size_t kMebibyte = std::size_t{1024} * 1024;
 
 ReplayFileRead refused(const std::string& path, const std::string& reason) {
   ReplayFileRead read;

@@ -84,7 +84,9 @@ std::int32_t getMotion(std::int32_t macType, std::int32_t structSize, std::int32
   }
 
   for (int i = 0; i < kMotionSampleValues; ++i) {
-    sample[i] = static_cast<std::int8_t>(answer[static_cast<std::size_t>(i)]);
+    // Each value is a signed byte of the record: the sign extension is the point.
+    sample[i] = static_cast<std::int8_t>(  // NOLINT(bugprone-signed-char-misuse)
+        answer[static_cast<std::size_t>(i)]);
   }
   if (SampleObserver* observer = currentSampleObserver()) observer->onSample(sample);
   return kMotionOk;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/Controls.h"
 #include "platform/PropertyList.h"
@@ -140,7 +141,8 @@ class Desktop {
   // returns; never while the caller is blocked.
   virtual void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) {
     const bool taken = openUrl(url);
-    done(HandOff{taken, taken ? std::string() : "the desktop could not open it"});
+    const auto answer = std::move(done);
+    answer(HandOff{taken, taken ? std::string() : "the desktop could not open it"});
   }
   // Puts a text on the clipboard; false when there is none.
   virtual bool copyToClipboard(const std::string& text) {

@@ -45,8 +45,9 @@ void writeWhole(std::FILE* stream, std::string_view prefix, std::string_view lin
   whole.reserve(prefix.size() + line.size() + 1);
   whole.append(prefix).append(line).push_back('\n');
   // One write per line, so lines from two threads never interleave inside a line.
-  std::fwrite(whole.data(), 1, whole.size(), stream);
-  std::fflush(stream);
+  // A log that cannot be written has nowhere to say so; the line is dropped.
+  (void)std::fwrite(whole.data(), 1, whole.size(), stream);
+  (void)std::fflush(stream);
 }
 
 class StandardLogOutput : public LogOutput {

@@ -16,7 +16,7 @@ std::string ControllerHost::start() { return build(options_); }
 std::string ControllerHost::replay(const std::string& file) {
   LaunchOptions options = options_;
   options.replayFile = file;
-  const std::string problem = build(options);
+  std::string problem = build(options);
   if (problem.empty()) desktop_.log("Replaying " + file);
   return problem;
 }

@@ -11,8 +11,8 @@
 
 namespace lumiwand::qt {
 
-PreferencesDialog::PreferencesDialog(Preferences& preferences, std::function<void()> onChange,
-                                     QWidget* parent)
+PreferencesDialog::PreferencesDialog(Preferences& preferences,
+                                     const std::function<void()>& onChange, QWidget* parent)
     : QDialog(parent) {
   setObjectName("preferencesDialog");
   setWindowTitle("Preferences");

@@ -12,7 +12,7 @@ class PreferencesDialog : public QDialog {
   Q_OBJECT
 
  public:
-  PreferencesDialog(Preferences& preferences, std::function<void()> onChange,
+  PreferencesDialog(Preferences& preferences, const std::function<void()>& onChange,
                     QWidget* parent = nullptr);
 };
 

@@ -9,7 +9,7 @@
 namespace lumiwand::qt {
 
 // A version list is a few hundred bytes; anything near this size is not one of ours.
-inline constexpr std::size_t kMaxPropertyListBytes = 64 * 1024;
+inline constexpr std::size_t kMaxPropertyListBytes = std::size_t{64} * 1024;
 // Deep enough for any real list, shallow enough that recursion can never exhaust the stack.
 inline constexpr int kMaxPropertyListDepth = 64;
 

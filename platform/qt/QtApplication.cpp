@@ -37,8 +37,9 @@ void fallBackToOffscreenWithoutDisplay() {
 }
 
 void printToStandardOutput(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  // Nothing is left to tell a closed standard output that it missed the text.
+  (void)std::fwrite(text.data(), 1, text.size(), stdout);
+  (void)std::fflush(stdout);
 }
 
 QStringList argumentList(int argc, char** argv) {

@@ -37,7 +37,7 @@ std::string defaultSoundsDir() {
   return QDir::cleanPath(binary.filePath(kSoundsBesideBinary)).toStdString();
 }
 
-QtDesktop::QtDesktop(DesktopOptions options)
+QtDesktop::QtDesktop(const DesktopOptions& options)
     : log_(standardLogOutput(), Log::Options{.verbose = options.verbose}),
       handOffs_(std::make_unique<QObject>()) {
   const std::string directory = options.soundsDir.empty() ? defaultSoundsDir() : options.soundsDir;

@@ -47,9 +47,9 @@ inline constexpr int kHandOffBoundMs = 10'000;
 
 // The desktop services on Qt Widgets and the desktop's sound server. Needs a QApplication for
 // alerts and a QCoreApplication for everything else; lives on its thread.
-class QtDesktop : public Desktop {
+class QtDesktop final : public Desktop {
  public:
-  explicit QtDesktop(DesktopOptions options);
+  explicit QtDesktop(const DesktopOptions& options);
   ~QtDesktop() override;
 
   void playSound(const std::string& name) override;

@@ -5,7 +5,7 @@
 namespace lumiwand::qt {
 namespace {
 
-class QtTimer : public Timer {
+class QtTimer final : public Timer {
  public:
   QtTimer(std::chrono::milliseconds interval, std::function<void()> action)
       : timer_(new QTimer), action_(std::make_shared<std::function<void()>>(std::move(action))) {
@@ -13,7 +13,7 @@ class QtTimer : public Timer {
     // The lambda holds its own reference to the action, so the callback may drop this handle
     // (and with it the QtTimer) while it runs.
     QObject::connect(timer_, &QTimer::timeout, timer_, [action = action_] {
-      const auto keepAlive = action;
+      const auto keepAlive = action;  // NOLINT(performance-unnecessary-copy-initialization)
       (*keepAlive)();
     });
     timer_->start(interval);

@@ -29,8 +29,8 @@ void onQuitSignal(int number) {
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    ::sigaction(number, &fallback, nullptr);
-    ::raise(number);
+    (void)::sigaction(number, &fallback, nullptr);
+    (void)::raise(number);
   } else {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(requests, &byte, 1);
