@@ -87,7 +87,9 @@ ServiceStatus LinuxSensorRegistry::findMatchingServices(
 }
 
 const std::vector<SensorDevice>& LinuxSensorRegistry::devicesFor(std::string_view name) {
-  const bool stillThere = name == probedName_ && !probed_.empty() &&
+  // An input-event device has no files to check (its node stays open in the pool), so it is
+  // looked up afresh on every call: an unplugged controller must read as no sensor at once.
+  const bool stillThere = name == probedName_ && !probed_.empty() && !probed_.front().live &&
                           std::all_of(probed_.front().files.begin(), probed_.front().files.end(),
                                       [](const std::filesystem::path& file) {
                                         std::error_code error;

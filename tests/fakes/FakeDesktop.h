@@ -131,9 +131,12 @@ class FakeDesktop : public Desktop {
   // What the status line says about a topic now; kept apart from the journal so that tests of
   // exact effect sequences are not about the status line.
   std::string notice(Notice topic) const;
+  // Forgets every recorded effect, the live view's frames and glows included.
   void clearJournal() {
     journal_.clear();
     logOutput_.lines.clear();
+    frames.clear();
+    glows.clear();
   }
   std::vector<std::string> journalMatching(const std::string& prefix) const;
   std::vector<std::string> logLines() const;
