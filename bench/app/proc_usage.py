@@ -110,7 +110,7 @@ def playback_streams():
         streams.append({
             "application": field(r'application\.name = "(.*)"'),
             "media": field(r'media\.name = "(.*)"'),
-            "sample_spec": field(r"^\s*Sample Specification: (.*)$"),
+            "sample_spec": field(r"^\s*Sample Spec[a-z]+: (.*)$"),
             "buffer_latency_us": field(r"^\s*Buffer Latency: (\d+) usec"),
             "sink_latency_us": field(r"^\s*Sink Latency: (\d+) usec"),
             "corked": field(r"^\s*Corked: (\w+)"),
