@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "app/LiveView.h"
+#include "backlight/LightResult.h"
 #include "diagnostics/ReportAddress.h"
 #include "diagnostics/StatusText.h"
 #include "diagnostics/UserNotice.h"
 #include "motion/MachineClass.h"
+#include "motion/ReadingStatus.h"
+#include "platform/SoundBank.h"
 #include "update/UpdateCheck.h"
 
 namespace lumiwand {
@@ -18,23 +21,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds kMotionInterval{100};
 constexpr milliseconds kHumInterval{10};
 
-constexpr const char* kStartSound = "start0";
-constexpr const char* kHumSound = "idle0";
-
-// How many sounds of each kind the bank holds.
-constexpr std::int32_t kStrikeSounds = 3;
-constexpr std::int32_t kIdleSounds = 2;
-constexpr std::int32_t kHitSounds = 5;
-constexpr std::int32_t kOffSounds = 1;
-constexpr std::int32_t kOnSounds = 1;
-constexpr std::int32_t kStartSounds = 1;
-constexpr std::int32_t kSwingSounds = 8;
-
-constexpr std::int32_t kGoodReading = 1;
 constexpr int kDark = 0;
-constexpr int kLightTaken = 1;
-constexpr int kLightMissing = 0;
-constexpr int kLightFailed = -1;
 
 // One per process, like the sensor it guards: only the very first tick reports the sensor's
 // verdict, however often the blade is switched off and on.
@@ -59,13 +46,13 @@ void Lumiwand::init() {
   going = true;
   error = false;
   reportEnabled = true;
-  sStrike = kStrikeSounds;
-  sIdle = kIdleSounds;
-  sHit = kHitSounds;
-  sOff = kOffSounds;
-  sOn = kOnSounds;
-  sStart = kStartSounds;
-  sSwing = kSwingSounds;
+  sStrike = kStrikeSounds.count;
+  sIdle = kHumSounds.count;
+  sHit = kHitSounds.count;
+  sOff = kPowerOffSounds.count;
+  sOn = kPowerOnSounds.count;
+  sStart = kStartSounds.count;
+  sSwing = kSwingSounds.count;
   tiltD2 = tilt2 = rollD2 = roll2 = 0;
   startTimers();
 
@@ -75,7 +62,7 @@ void Lumiwand::init() {
   structSize = spec.structSize;
   desktop_.log(specsLogLine(macType, macTypeCName));
 
-  play(kStartSound);
+  play(kStartSoundName);
   setLight(kDark, kQuietFadeMs);
 }
 
@@ -103,13 +90,13 @@ void Lumiwand::check() {
     return;
   }
   if (!going) {
-    playNumbered("on", sOn);
+    playNumbered(kPowerOnSounds.name, sOn);
     going = true;
     startTimers();
   } else {
-    if (desktop_.isSoundPlaying(kStartSound)) stop(kStartSound);
-    stop(kHumSound);
-    playNumbered("off", sOff);
+    if (desktop_.isSoundPlaying(kStartSoundName)) stop(kStartSoundName);
+    stop(kHumSoundName);
+    playNumbered(kPowerOffSounds.name, sOff);
     stopTimer(idleTimer);
     stopTimer(timer);
     going = false;
@@ -118,7 +105,7 @@ void Lumiwand::check() {
 }
 
 void Lumiwand::idle() {
-  if (!desktop_.isSoundPlaying(kHumSound)) play(kHumSound);
+  if (!desktop_.isSoundPlaying(kHumSoundName)) play(kHumSoundName);
 }
 
 void Lumiwand::getpos() {
@@ -132,7 +119,7 @@ void Lumiwand::getpos() {
     // No reading is no motion. Replaying the last sample would compare it with itself and
     // turn the last differences into a jolt nobody made; the history and readouts stay as
     // they are, and the light fades as on any quiet tick.
-    if (status != kGoodReading) {
+    if (status != kMotionOk) {
       setLight(kDark, kQuietFadeMs);
       return;
     }
@@ -149,7 +136,7 @@ void Lumiwand::noteSensorHealth(std::int32_t status) {
   // neither a long outage nor a sensor that misses every other tick floods it.
   const auto now =
       hardware_.monotonicNow ? hardware_.monotonicNow() : std::chrono::steady_clock::now();
-  switch (sensorOutage_.note(status != kGoodReading, now)) {
+  switch (sensorOutage_.note(status != kMotionOk, now)) {
     case OutageWatch::Change::kStarted:
       desktop_.log("Motion sensor stopped answering (status " + std::to_string(status) +
                    "); the blade holds still until it is back");
@@ -168,9 +155,9 @@ void Lumiwand::applyTick(const TickResult& tick) {
 
   if (tick.impact != Impact::kNone) {
     if (tick.impact == Impact::kHit) {
-      playNumbered("hit", sHit);
+      playNumbered(kHitSounds.name, sHit);
     } else {
-      playNumbered("strike", sStrike);
+      playNumbered(kStrikeSounds.name, sStrike);
     }
     const FlashPlan flash = flashPlan(lightLevel(), tick.jolt);
     setLight(flash.target, flash.riseMs);
@@ -178,7 +165,7 @@ void Lumiwand::applyTick(const TickResult& tick) {
   } else {
     setLight(kDark, kQuietFadeMs);
   }
-  if (tick.swing) playNumbered("swing", sSwing);
+  if (tick.swing) playNumbered(kSwingSounds.name, sSwing);
 
   roll = tick.shownRoll;
   setText(f1, std::to_string(roll));
@@ -198,7 +185,7 @@ void Lumiwand::applyTick(const TickResult& tick) {
 bool Lumiwand::showStatus(std::int32_t status) {
   verdictTaken_ = true;
   const std::string version = desktop_.bundleVersion();
-  if (status != kGoodReading) {
+  if (status != kMotionOk) {
     const std::string text = statusText(status, version, macTypeCName, macType);
     setText(debugBox, text);
     desktop_.log(text);
@@ -313,9 +300,9 @@ void Lumiwand::stop(const std::string& name) {
   desktop_.stopSound(name);
 }
 
-void Lumiwand::playNumbered(const std::string& kind, std::int32_t count) {
+void Lumiwand::playNumbered(std::string_view kind, std::int32_t count) {
   const auto draw = static_cast<std::int32_t>(::random());
-  play(kind + std::to_string(draw % count));
+  play(std::string(kind) + std::to_string(draw % count));
 }
 
 int Lumiwand::lightLevel() {
@@ -330,7 +317,7 @@ int Lumiwand::lightLevel() {
 
 int Lumiwand::setLight(int level, int fadeMs) {
   desktop_.showGlow(level, fadeMs);
-  if (!desktop_.keyboardFlashWanted()) return kLightMissing;
+  if (!desktop_.keyboardFlashWanted()) return kLightUnavailable;
   const int result = hardware_.setKbBrightness(level, fadeMs);
   desktop_.logEvent("light " + std::to_string(level) + " " + std::to_string(fadeMs) + " -> " +
                     std::to_string(result));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/BladeHardware.h"
 #include "app/OutageWatch.h"
@@ -67,7 +68,7 @@ class Lumiwand : public ApplicationDelegate {
   void stopTimer(std::unique_ptr<Timer>& which);
   void play(const std::string& name);
   void stop(const std::string& name);
-  void playNumbered(const std::string& kind, std::int32_t count);
+  void playNumbered(std::string_view kind, std::int32_t count);
   int lightLevel();
   int setLight(int level, int fadeMs);
   void applyTick(const TickResult& tick);

@@ -4,6 +4,7 @@ namespace lumiwand {
 
 // The keyboard light of this process. Call from the main thread only; no call waits for the
 // light, whose own thread makes the device calls and reports a failure with the next request.
+// The answers 1, 0 and -1 are the results of backlight/LightResult.h.
 
 // 1 if the light is open, 0 if not. The first call of any of the three opens it, once.
 int initKbBrightness();

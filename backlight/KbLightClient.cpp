@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "backlight/LightResult.h"
 #include "platform/Log.h"
 
 namespace lumiwand {
@@ -18,10 +19,6 @@ constexpr char kRequestFailedMessage[] = "I/O Kit error:";
 // The same spell the sensor's outage log waits: a light that misses one call is no news.
 constexpr std::chrono::milliseconds kOutageHold{500};
 
-constexpr int kUnavailable = 0;
-constexpr int kRequestFailed = -1;
-constexpr int kRequestTaken = 1;
-
 }  // namespace
 
 KbLightClient::KbLightClient(Opener open, LogSink& messages)
@@ -30,25 +27,25 @@ KbLightClient::KbLightClient(Opener open, LogSink& messages)
 KbLightClient::~KbLightClient() = default;
 
 int KbLightClient::init() {
-  if (isInit_ || isClosed_) return isValid_ && !isClosed_ ? 1 : 0;
+  if (isInit_ || isClosed_) return isValid_ && !isClosed_ ? kLightTaken : kLightUnavailable;
   // Set first: whatever happens below, there is never a second attempt.
   isInit_ = true;
   LightOpenResult result = open_ ? open_() : LightOpenResult::notFound();
   if (!result.found) {
     lightError(messages_, kNoLightMessage, LightStatus::success());
-    return 0;
+    return kLightUnavailable;
   }
   if (!result.controller) {
     lightError(messages_, kOpenFailedMessage, result.status);
-    return 0;
+    return kLightUnavailable;
   }
   connection_ = std::move(result.controller);
   isValid_ = true;
-  return 1;
+  return kLightTaken;
 }
 
 int KbLightClient::get() {
-  if (init() == 0) return kUnavailable;
+  if (init() == kLightUnavailable) return kLightUnavailable;
   const std::array<std::int32_t, 1> inputs{kKeyboardLight};
   std::array<std::int32_t, 1> outputs{0};
   const LightStatus status = connection_->callMethod(LightMethod::kReadLevel, inputs, outputs);
@@ -57,7 +54,7 @@ int KbLightClient::get() {
 }
 
 int KbLightClient::set(int level, int fadeMs) {
-  if (init() == 0) return kUnavailable;
+  if (init() == kLightUnavailable) return kLightUnavailable;
   std::array<std::int32_t, 1> dropped{0};
   LightStatus status;
   if (fadeMs > 0) {
@@ -68,15 +65,15 @@ int KbLightClient::set(int level, int fadeMs) {
     status = connection_->callMethod(LightMethod::kSetLevel, inputs, dropped);
   }
   watchOutage();
-  return answer(status, kRequestTaken);
+  return answer(status, kLightTaken);
 }
 
 int KbLightClient::answer(const LightStatus& status, int answerWhenTaken) {
   if (status.ok()) return answerWhenTaken;
   // A busy light is not worth a message: the next tick asks again.
-  if (status.busy()) return kUnavailable;
+  if (status.busy()) return kLightUnavailable;
   lightError(messages_, kRequestFailedMessage, status);
-  return kRequestFailed;
+  return kLightFailed;
 }
 
 std::string KbLightClient::backendName() const {

@@ -13,7 +13,8 @@ class LogSink;
 
 // The keyboard light client: one attempt per process to open the light controller, then
 // one request per call on the connection it keeps. Only the main thread calls it; no call
-// waits for the light itself, which the controller drives from a thread of its own.
+// waits for the light itself, which the controller drives from a thread of its own. The
+// answers 1, 0 and -1 are the results of backlight/LightResult.h.
 class KbLightClient {
  public:
   using Opener = std::function<LightOpenResult()>;

@@ -1,5 +1,7 @@
 #include "diagnostics/StatusText.h"
 
+#include "motion/ReadingStatus.h"
+
 namespace lumiwand {
 namespace {
 
@@ -11,7 +13,7 @@ std::string_view upToNul(std::string_view text) { return text.substr(0, text.fin
 std::string statusText(std::int32_t status, std::string_view version, std::string_view modelName,
                        std::int32_t macType) {
   std::string text;
-  if (status == kStatusGood) {
+  if (status == kMotionOk) {
     text += "SYSTEM OK\nVersion: ";
     text += version;
   } else {

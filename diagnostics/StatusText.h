@@ -6,10 +6,8 @@
 
 namespace lumiwand {
 
-// The sensor status of a good reading; every other code is a failure.
-inline constexpr std::int32_t kStatusGood = 1;
-
-// The four-line verdict of the first tick, shown in the debug panel and mailed as the report.
+// The four-line verdict of the first tick, shown in the debug panel and mailed as the report;
+// status is a reading status of motion/ReadingStatus.h.
 //   good:    "SYSTEM OK\nVersion: <version>\n<model>\nClass: <class>"
 //   failure: "Version: <version>\nSMS Error: <status>\n<model>\nClass: <class>"
 // The model name is the machine's counted string, so it ends at its first NUL byte. Outside

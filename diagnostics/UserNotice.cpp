@@ -1,14 +1,10 @@
 #include "diagnostics/UserNotice.h"
 
-#include "diagnostics/StatusText.h"
+#include "motion/ReadingStatus.h"
 
 namespace lumiwand {
 namespace {
 
-constexpr std::int32_t kLookupFailed = -1;
-constexpr std::int32_t kNoSensor = -2;
-constexpr std::int32_t kCannotOpen = -3;
-constexpr std::int32_t kCannotRead = -4;
 constexpr std::string_view kSeeReadme = "; see Troubleshooting in the README";
 
 }  // namespace
@@ -16,17 +12,17 @@ constexpr std::string_view kSeeReadme = "; see Troubleshooting in the README";
 std::string sensorNotice(std::int32_t status) {
   std::string text;
   switch (status) {
-    case kStatusGood:
+    case kMotionOk:
       return {};
-    case kNoSensor:
+    case kMotionNoSensor:
       return "No motion sensor found on this computer";
-    case kCannotOpen:
+    case kMotionOpenFailed:
       text = "The motion sensor is there but may not be read by your user";
       break;
-    case kCannotRead:
+    case kMotionReadFailed:
       text = "The motion sensor gave no usable reading";
       break;
-    case kLookupFailed:
+    case kMotionLookupFailed:
       text = "Couldn't look for a motion sensor";
       break;
     default:

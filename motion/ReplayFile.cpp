@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "motion/SensorReader.h"
+#include "motion/ReadingStatus.h"
 
 namespace lumiwand {
 namespace {

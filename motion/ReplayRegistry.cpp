@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "motion/SensorReader.h"
+#include "motion/ReadingStatus.h"
 
 namespace lumiwand {
 namespace {

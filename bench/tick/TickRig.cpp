@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "backlight/LightResult.h"
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
 #include "motion/linux/LinuxSensorRegistry.h"
@@ -20,7 +21,6 @@ constexpr const char* kPosition = "(25,-30,240)\n";
 // An SMC laptop, so the tick asks for the applesmc service.
 constexpr const char* kModel = "MacBookPro5,4";
 constexpr std::time_t kSeedTime = 1'700'000'000;
-constexpr int kLightAccepted = 1;
 // The fake desktop keeps a journal of every effect; emptied now and then so a long run measures
 // the tick and not a growing vector.
 constexpr std::size_t kTicksPerJournal = 256;
@@ -51,7 +51,7 @@ TickRig::TickRig() : root_(makeTree()) {
     return status;
   };
   hardware.getKbBrightness = [] { return 0; };
-  hardware.setKbBrightness = [](int, int) { return kLightAccepted; };
+  hardware.setKbBrightness = [](int, int) { return kLightTaken; };
   hardware.now = [] { return kSeedTime; };
   controller_ = std::make_unique<Lumiwand>(desktop_, std::move(hardware), LumiwandConfig{});
   controller_->init();

@@ -4,11 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/SoundBank.h"
+
 namespace lumiwand::qt {
 
-// Sounds by name from one folder of files named NAME.wav or NAME.ogg. One name, one sound:
-// isPlaying and stop by name reach the sound that play started earlier. A name without a
-// file plays nothing and is never playing. Without a sound server every call is silent.
+// Sounds by name from one folder of files named NAME.wav or NAME.ogg; the names it loads are
+// kSoundBankNames (platform/SoundBank.h). One name, one sound: isPlaying and stop by name reach
+// the sound that play started earlier. A name without a file plays nothing and is never
+// playing. Without a sound server every call is silent.
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
@@ -23,15 +26,6 @@ class SoundPlayer {
   // The user's volume for every sound, 0..100.
   virtual void setVolume(int percent) { (void)percent; }
 };
-
-// The names every sound bank carries.
-inline constexpr const char* kSoundBankNames[] = {
-    "start0",  "idle0",  "on0",    "off0",   "swing0", "swing1",  "swing2",
-    "swing3",  "swing4", "swing5", "swing6", "swing7", "strike0", "strike1",
-    "strike2", "hit0",   "hit1",   "hit2",   "hit3",   "hit4"};
-
-// The bank's drone, which the controller replays end to end for as long as the blade is on.
-inline constexpr const char* kHumSoundName = "idle0";
 
 // The player on the desktop's sound server (PulseAudio, or PipeWire through its PulseAudio
 // service). The hum plays on a long-buffered stream of its own; every other sound goes into the

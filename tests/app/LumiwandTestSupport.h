@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/Lumiwand.h"
+#include "backlight/LightResult.h"
+#include "motion/ReadingStatus.h"
 #include "tests/fakes/FakeDesktop.h"
 
 namespace lumiwand::testing {
@@ -33,7 +35,7 @@ class LumiwandFixture : public ::testing::Test {
       const Reading r = readings.empty() ? lastReading : readings.front();
       if (!readings.empty()) readings.pop_front();
       lastReading = r;
-      if (r.status == 1) {
+      if (r.status == kMotionOk) {
         for (int i = 0; i < 3; ++i) sample[i] = r.sample[static_cast<std::size_t>(i)];
       }
       return r.status;
@@ -69,9 +71,9 @@ class LumiwandFixture : public ::testing::Test {
 
   FakeDesktop desktop;
   std::deque<Reading> readings;
-  Reading lastReading{1, {0, 0, 0}};
+  Reading lastReading{kMotionOk, {0, 0, 0}};
   int lightLevel = 0;
-  int lightResult = 1;
+  int lightResult = kLightTaken;
   std::time_t seedTime = 1'700'000'000;
   std::chrono::steady_clock::time_point clock =
       std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

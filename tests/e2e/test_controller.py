@@ -40,8 +40,10 @@ class ControllerTest(unittest.TestCase):
         app = self.session.app(args=["--replay", self.rest]).start()
         self.addCleanup(app.stop)
         self.addCleanup(recorder.stop)
-        bank = app.wait_for_line(r"^sounds \d+/20 ", e2e.START_DEADLINE)
-        self.assertRegex(bank.text, r"^sounds 20/20 ", "the shipped bank is incomplete\n" + app.stderr_tail())
+        size = len(e2e.bank_files())
+        bank = app.wait_for_line(r"^sounds \d+/%d " % size, e2e.START_DEADLINE)
+        self.assertRegex(bank.text, r"^sounds %d/%d " % (size, size),
+                         "the shipped bank is incomplete\n" + app.stderr_tail())
         start = app.wait_for_line(r"^play start0$")
         hum = app.wait_for_line(r"^play idle0$")
         return app, recorder, start, hum

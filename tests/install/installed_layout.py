@@ -12,9 +12,23 @@ BUILD_DIR = Path(os.environ.get("LUMIWAND_BUILD_DIR", "."))
 SOURCE_DIR = Path(os.environ.get("LUMIWAND_SOURCE_DIR", "."))
 CMAKE = os.environ.get("LUMIWAND_CMAKE", "cmake")
 CPACK = os.environ.get("LUMIWAND_CPACK", "cpack")
+SOUNDGEN = os.environ.get("LUMIWAND_SOUNDGEN", "")
+LIST_DEADLINE_S = 30
 
-SOUND_NAMES = (["start0", "idle0", "on0", "off0"] + [f"swing{i}" for i in range(8)] +
-               [f"strike{i}" for i in range(3)] + [f"hit{i}" for i in range(5)])
+
+def bank_files():
+    """The sound bank's file names, as the built generator lists them from the one table."""
+    if not SOUNDGEN or not os.access(SOUNDGEN, os.X_OK):
+        raise RuntimeError(f"LUMIWAND_SOUNDGEN={SOUNDGEN!r} is not the built generator; build the "
+                           "lumiwand_soundgen_tool target and run this through ctest")
+    done = subprocess.run([SOUNDGEN, "--list"], capture_output=True, text=True,
+                          timeout=LIST_DEADLINE_S)
+    if done.returncode != 0 or not done.stdout.strip():
+        raise RuntimeError(f"{SOUNDGEN} --list failed ({done.returncode}): {done.stderr}")
+    return done.stdout.split()
+
+
+SOUND_FILES = bank_files()
 MOTION_FILES = ["demo.motion", "rest.motion", "LICENSE", "README.md"]
 
 SMALL_ICON_SIZES = [16, 22, 24]
@@ -35,7 +49,7 @@ EXPECTED_FILES = sorted(
      f"{DOC_DIR}/copyright",
      f"{DOC_DIR}/changelog.gz"] +
     [f"{ICON_THEME}/{size}x{size}/apps/{APP_ID}.png" for size in ICON_SIZES] +
-    [f"share/lumiwand/sounds/{name}.wav" for name in SOUND_NAMES] +
+    [f"share/lumiwand/sounds/{name}" for name in SOUND_FILES] +
     [f"share/lumiwand/motion/{name}" for name in MOTION_FILES])
 
 # Generous bounds: the machine is small and shared; none of these is a speed target.

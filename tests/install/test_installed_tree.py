@@ -14,7 +14,7 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 from installed_layout import (APP_ID, BUILD_DIR, CMAKE, DOC_DIR, EXPECTED_FILES, ICON_SIZES,
-                              ICON_THEME, MAN_PAGE, SOURCE_DIR, VERSION, files_under,
+                              ICON_THEME, MAN_PAGE, SOUND_FILES, SOURCE_DIR, VERSION, files_under,
                               run_until_ticking, version_line)
 
 PREFIX = "/usr"
@@ -170,7 +170,8 @@ class InstalledTree(unittest.TestCase):
                 self.assertEqual((code, text), (0, f"lumiwand {VERSION}"))
                 line, code, log = run_until_ticking(root / "bin" / "lumiwand",
                                                     self.work / "run.log")
-                self.assertEqual(line, f"sounds 20/20 {root}/share/lumiwand/sounds", log)
+                bank = len(SOUND_FILES)
+                self.assertEqual(line, f"sounds {bank}/{bank} {root}/share/lumiwand/sounds", log)
                 self.assertRegex(log, r"(?m)^tick ", log)
                 self.assertEqual(code, 0, log)
 

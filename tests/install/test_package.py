@@ -9,8 +9,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from installed_layout import (APP_ID, BUILD_DIR, CPACK, EXPECTED_FILES, SOURCE_DIR, VERSION,
-                              run_until_ticking, version_line)
+from installed_layout import (APP_ID, BUILD_DIR, CPACK, EXPECTED_FILES, SOUND_FILES, SOURCE_DIR,
+                              VERSION, run_until_ticking, version_line)
 
 CHECK_PACKAGE = SOURCE_DIR / "scripts" / "check-package"
 CHECK_DEADLINE_S = 900
@@ -145,7 +145,8 @@ class DebianPackage(unittest.TestCase):
         binary = unpacked / "usr" / "bin" / "lumiwand"
         self.assertEqual(version_line(binary), (0, f"lumiwand {VERSION}"))
         line, code, log = run_until_ticking(binary, self.work / "run.log")
-        self.assertEqual(line, f"sounds 20/20 {unpacked}/usr/share/lumiwand/sounds", log)
+        bank = len(SOUND_FILES)
+        self.assertEqual(line, f"sounds {bank}/{bank} {unpacked}/usr/share/lumiwand/sounds", log)
         self.assertRegex(log, r"(?m)^tick ", log)
         self.assertEqual(code, 0, log)
 

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "BuildInfo.h"
+#include "platform/SoundBank.h"
 #include "platform/qt/QtDesktop.h"
 #include "tests/support/QtTestApplication.h"
 
@@ -82,7 +83,8 @@ TEST_F(QtDesktopTest, VerboseEventLinesStandAloneOnStandardError) {
   desktop->stopSound("idle0");
   desktop->logEvent("tick 1 2 3 4");
   // Sound events are the controller's to write; the desktop only reports the bank it found.
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sounds 3/20 /banks/mine\ntick 1 2 3 4\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "sounds 3/" + std::to_string(kSoundBankSize) + " /banks/mine\ntick 1 2 3 4\n");
   EXPECT_EQ(journal, (std::vector<std::string>{"player play swing3", "player stop idle0"}));
   EXPECT_FALSE(desktop->isSoundPlaying("idle0"));
 }

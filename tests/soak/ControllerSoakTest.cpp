@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/Lumiwand.h"
+#include "backlight/LightResult.h"
+#include "motion/ReadingStatus.h"
+#include "platform/SoundBank.h"
 #include "tests/fakes/FakeDesktop.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,7 +46,6 @@ constexpr int kMaxOffTicks = 5;
 constexpr long kShortSoundTicks = 5;
 constexpr int kHumEndsOneIn = 40;
 
-constexpr std::int32_t kGood = 1;
 constexpr std::int32_t kSampleMin = -128;
 constexpr std::int32_t kSampleMax = 127;
 constexpr int kFullLight = 4095;
@@ -50,11 +53,15 @@ constexpr int kFullLight = 4095;
 // would pass this many times over.
 constexpr long kAllowedHeapGrowthBytes = 1L << 20;
 
-constexpr const char* kHumSound = "idle0";
-const std::array<std::string, 19> kShortSounds = {
-    "start0", "on0",    "off0",   "swing0", "swing1",  "swing2",  "swing3",
-    "swing4", "swing5", "swing6", "swing7", "strike0", "strike1", "strike2",
-    "hit0",   "hit1",   "hit2",   "hit3",   "hit4"};
+// Every sound of the bank but the hum.
+std::vector<std::string> shortSounds() {
+  std::vector<std::string> names;
+  for (const char* name : kSoundBankNames) {
+    if (std::string_view(name) != kHumSoundName) names.emplace_back(name);
+  }
+  return names;
+}
+const std::vector<std::string> kShortSounds = shortSounds();
 
 // What the sensor answers on one tick. Mostly random motion; now and then a run of ticks at
 // the extremes flipping sign every tick (a hit each time), a random corner of the range, or a
@@ -76,15 +83,15 @@ class SensorScript {
       sample[0] = high ? kSampleMax : kSampleMin;
       sample[1] = high ? 0 : -1;  // the sign byte an SMC-class record carries with x
       sample[2] = high ? kSampleMin : kSampleMax;
-      return kGood;
+      return kMotionOk;
     }
     if (reads_ == 1 || kind < kRandomPercent) {
       for (int i = 0; i < 3; ++i) sample[i] = value_(random_);
-      return kGood;
+      return kMotionOk;
     }
     if (kind < kRandomPercent + kFlipRunPercent + kCornerPercent) {
       for (int i = 0; i < 3; ++i) sample[i] = coin_(random_) ? kSampleMax : kSampleMin;
-      return kGood;
+      return kMotionOk;
     }
     return failure_(random_);
   }
@@ -102,8 +109,8 @@ class SensorScript {
   std::uniform_int_distribution<std::int32_t> value_{kSampleMin, kSampleMax};
   std::uniform_int_distribution<int> coin_{0, 1};
   std::uniform_int_distribution<int> flipRun_{2, kLongestFlipRun};
-  std::uniform_int_distribution<std::int32_t> failure_{-4, -1};
-  std::uniform_int_distribution<int> light_{-1, kFullLight};
+  std::uniform_int_distribution<std::int32_t> failure_{kMotionReadFailed, kMotionLookupFailed};
+  std::uniform_int_distribution<int> light_{kLightFailed, kFullLight};
   long reads_ = 0;
   int flipsLeft_ = 0;
 };
@@ -128,7 +135,7 @@ TEST(ControllerSoak, AMillionTicksLeaveNoTimersSoundsOrMemoryBehind) {
     return sensor.read(sample);
   };
   hardware.getKbBrightness = [&] { return sensor.lightLevel(); };
-  hardware.setKbBrightness = [](int, int) { return 1; };
+  hardware.setKbBrightness = [](int, int) { return kLightTaken; };
   hardware.now = [] { return std::time_t{1'700'000'000}; };
   Lumiwand blade(desktop, hardware,
                  LumiwandConfig{"reports@lumiwand.example",
@@ -145,7 +152,7 @@ TEST(ControllerSoak, AMillionTicksLeaveNoTimersSoundsOrMemoryBehind) {
       blade.check();
       ASSERT_FALSE(blade.isGoing()) << "tick " << tick;
       ASSERT_EQ(desktop.liveTimerCount(), 0) << "tick " << tick;
-      ASSERT_FALSE(desktop.isSoundPlaying(kHumSound)) << "tick " << tick;
+      ASSERT_FALSE(desktop.isSoundPlaying(kHumSoundName)) << "tick " << tick;
       offTicksLeft = 1 + offTicks(user);
       ++offSpells;
     }
@@ -161,7 +168,7 @@ TEST(ControllerSoak, AMillionTicksLeaveNoTimersSoundsOrMemoryBehind) {
     ASSERT_LE(desktop.liveTimerCount(kHum), 1) << "tick " << tick;
     ASSERT_EQ(desktop.liveTimerCount(), blade.isGoing() ? 2 : 0) << "tick " << tick;
 
-    if (humEnds(user) == 1) desktop.finishSound(kHumSound);
+    if (humEnds(user) == 1) desktop.finishSound(kHumSoundName);
     if (tick % kShortSoundTicks == 0) {
       for (const auto& name : kShortSounds) desktop.finishSound(name);
       // Once the short sounds have ended, the hum is all that may still sound.
@@ -182,7 +189,7 @@ TEST(ControllerSoak, AMillionTicksLeaveNoTimersSoundsOrMemoryBehind) {
   desktop.fireTimers(kHum);
   desktop.clearJournal();
   desktop.fireTimers(kHum);
-  EXPECT_TRUE(desktop.isSoundPlaying(kHumSound));
+  EXPECT_TRUE(desktop.isSoundPlaying(kHumSoundName));
   EXPECT_TRUE(desktop.journalMatching("play ").empty());
 
   EXPECT_GT(offSpells, 0) << "the power was never switched";

@@ -2,6 +2,7 @@
 // it in an environment it must not disturb itself (e.g. with no sound server).
 #include <iostream>
 
+#include "platform/SoundBank.h"
 #include "platform/qt/SoundPlayer.h"
 
 int main(int argc, char** argv) {
@@ -12,8 +13,8 @@ int main(int argc, char** argv) {
   auto player = lumiwand::qt::makeSoundPlayer(
       argv[1], [](const std::string& line) { std::cout << "warn: " << line << std::endl; });
   std::cout << "found " << player->soundsFound() << std::endl;
-  player->play("idle0");
-  std::cout << "playing " << player->isPlaying("idle0") << std::endl;
-  player->stop("idle0");
+  player->play(lumiwand::kHumSoundName);
+  std::cout << "playing " << player->isPlaying(lumiwand::kHumSoundName) << std::endl;
+  player->stop(lumiwand::kHumSoundName);
   return 0;
 }

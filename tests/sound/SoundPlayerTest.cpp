@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/SoundBank.h"
 #include "platform/qt/SoundPlayer.h"
 #include "tests/sound/SinkRecorder.h"
 #include "tools/soundgen/Signal.h"
@@ -206,7 +207,7 @@ TEST_F(SoundPlayerOnServer, FindsTheWholeBuiltBankWithoutComplaint) {
   std::vector<std::string> warnings;
   auto bank = qt::makeSoundPlayer(LUMIWAND_SOUNDS_DIR,
                                   [&](const std::string& line) { warnings.push_back(line); });
-  EXPECT_EQ(bank->soundsFound(), 20);
+  EXPECT_EQ(bank->soundsFound(), static_cast<int>(kSoundBankSize));
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
@@ -219,15 +220,15 @@ TEST_F(SoundPlayerOnServer, TheHumReplayedWheneverItIsNotPlayingLoopsWithoutAGap
   int plays = 0;
   const auto end = std::chrono::steady_clock::now() + kHumLoopSpan;
   while (std::chrono::steady_clock::now() < end) {
-    if (!bank->isPlaying(qt::kHumSoundName)) {
-      bank->play(qt::kHumSoundName);
+    if (!bank->isPlaying(kHumSoundName)) {
+      bank->play(kHumSoundName);
       ++plays;
     }
     std::this_thread::sleep_for(kKeepAlivePeriod);
   }
   // What is on disk now was all mixed while the hum was being kept going.
   const std::size_t heardUpTo = recorder_->frames();
-  bank->stop(qt::kHumSoundName);
+  bank->stop(kHumSoundName);
   ASSERT_GE(plays, 3) << "the hum should have ended and been replayed at least twice";
 
   const std::vector<double> levels = recorder_->levelsDbfs(before, heardUpTo, kGapWindowFrames);
@@ -343,7 +344,8 @@ TEST(SoundPlayerWithoutServer, WarnsOnceAndStaysSilentWithoutHanging) {
   }
   ASSERT_EQ(warnings.size(), 1u) << result.output;
   EXPECT_EQ(warnings[0].rfind("warn: Sound is off: ", 0), 0u) << warnings[0];
-  EXPECT_NE(result.output.find("found 20\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("found " + std::to_string(kSoundBankSize) + "\n"), std::string::npos)
+      << result.output;
   EXPECT_NE(result.output.find("playing 0\n"), std::string::npos) << result.output;
   fs::remove_all(dir);
 }

@@ -14,9 +14,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/SoundBank.h"
 #include "tests/tools/WavReader.h"
 
 extern char** environ;
@@ -28,10 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kRate = 48000;
 constexpr double kFullScale = 32768.0;
-constexpr const char* kNames[] = {"start0", "idle0",  "on0",     "off0",    "swing0",
-                                  "swing1", "swing2", "swing3",  "swing4",  "swing5",
-                                  "swing6", "swing7", "strike0", "strike1", "strike2",
-                                  "hit0",   "hit1",   "hit2",    "hit3",    "hit4"};
 constexpr double kClipMarginDbfs = -1.0;     // nothing may come closer to full scale than this
 constexpr double kQuietestPeakDbfs = -12.0;  // "around -6 dBFS": no file far below that either
 constexpr double kSilenceRmsDbfs = -40.0;
@@ -76,13 +75,17 @@ std::string slurp(const fs::path& path) {
 struct GeneratorRun {
   int exitCode = -1;
   std::string errors;
+  std::string output;
 };
 
-// Runs the generator with the given arguments, its standard error captured.
-GeneratorRun runGenerator(const std::vector<std::string>& args, const fs::path& errorFile) {
+// Runs the generator with the given arguments, its standard error captured, and its standard
+// output too when outputFile is given.
+GeneratorRun runGenerator(const std::vector<std::string>& args, const fs::path& errorFile,
+                          const fs::path& outputFile = {}) {
   std::vector<std::string> argvText = {LUMIWAND_SOUNDGEN};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argvText.size() + 1);
   for (std::string& a : argvText) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -90,6 +93,10 @@ GeneratorRun runGenerator(const std::vector<std::string>& args, const fs::path& 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!outputFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   pid_t pid = 0;
   GeneratorRun run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -99,6 +106,7 @@ GeneratorRun runGenerator(const std::vector<std::string>& args, const fs::path& 
   }
   posix_spawn_file_actions_destroy(&actions);
   run.errors = slurp(errorFile);
+  if (!outputFile.empty()) run.output = slurp(outputFile);
   return run;
 }
 
@@ -113,7 +121,7 @@ class GeneratedBank : public ::testing::Test {
 };
 
 TEST_F(GeneratedBank, EveryNameIsAValidAudibleUnclippedSixteenBitWav) {
-  for (const char* name : kNames) {
+  for (const char* name : kSoundBankNames) {
     SCOPED_TRACE(name);
     const WavFile wav = load(name);
     ASSERT_EQ(wav.error, "");
@@ -133,7 +141,7 @@ TEST_F(GeneratedBank, ARunWritesTheSameBytesAsTheBuild) {
       fs::temp_directory_path() / ("lumiwand-soundgen-again-" + std::to_string(getpid()));
   const GeneratorRun run = runGenerator({(dir / "sounds").string()}, dir.string() + ".err");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  for (const char* name : kNames) {
+  for (const char* name : kSoundBankNames) {
     SCOPED_TRACE(name);
     const std::string built = slurp(bankFolder() / (std::string(name) + ".wav"));
     ASSERT_FALSE(built.empty());
@@ -144,23 +152,46 @@ TEST_F(GeneratedBank, ARunWritesTheSameBytesAsTheBuild) {
   fs::remove(dir.string() + ".err", ec);
 }
 
-TEST_F(GeneratedBank, OnlyTheTwentyBankFilesAreWritten) {
+TEST_F(GeneratedBank, OnlyTheBankFilesAreWritten) {
   std::vector<std::string> written;
   for (const auto& entry : fs::directory_iterator(bankFolder())) {
     written.push_back(entry.path().filename().string());
   }
   std::vector<std::string> expected;
-  for (const char* name : kNames) expected.push_back(std::string(name) + ".wav");
+  expected.reserve(kSoundBankSize);
+  for (const char* name : kSoundBankNames) expected.push_back(std::string(name) + ".wav");
   std::sort(written.begin(), written.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(written, expected);
+}
+
+// The build and the install checks know the bank's files by this list alone.
+TEST_F(GeneratedBank, ListNamesExactlyTheFilesTheBuildWrote) {
+  const fs::path base =
+      fs::temp_directory_path() / ("lumiwand-soundgen-list-" + std::to_string(getpid()));
+  const GeneratorRun run = runGenerator({"--list"}, base.string() + ".err", base.string() + ".out");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  std::vector<std::string> listed;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) listed.push_back(line);
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(bankFolder())) {
+    written.push_back(entry.path().filename().string());
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(listed, written);
+  std::error_code ec;
+  fs::remove(base.string() + ".err", ec);
+  fs::remove(base.string() + ".out", ec);
 }
 
 // Played back to back, the last sample runs into the first. A click is a jump in value there,
 // and a kink (the wave turning back on itself) is a jump in slope; neither may exceed what the
 // hum itself does anywhere inside the file.
 TEST_F(GeneratedBank, HumLoopSeamIsNoBiggerThanItsOwnLargestStep) {
-  const WavFile hum = load("idle0");
+  const WavFile hum = load(kHumSoundName);
   ASSERT_EQ(hum.error, "");
   ASSERT_EQ(hum.channels, 1) << "the seam check below reads mono frames";
   std::vector<int> s(hum.samples.begin(), hum.samples.end());
@@ -178,7 +209,7 @@ TEST_F(GeneratedBank, HumLoopSeamIsNoBiggerThanItsOwnLargestStep) {
 }
 
 TEST_F(GeneratedBank, HumIsALowDroneBetween90And120Hz) {
-  const WavFile hum = load("idle0");
+  const WavFile hum = load(kHumSoundName);
   ASSERT_EQ(hum.error, "");
   // The strongest repetition in the range of plausible periods gives the drone's pitch.
   const auto& s = hum.samples;
@@ -200,8 +231,8 @@ TEST_F(GeneratedBank, HumIsALowDroneBetween90And120Hz) {
 }
 
 TEST_F(GeneratedBank, SoundsThatDoNotLoopStartAndEndSoftly) {
-  for (const char* name : kNames) {
-    if (std::string(name) == "idle0") continue;
+  for (const char* name : kSoundBankNames) {
+    if (std::string(name) == kHumSoundName) continue;
     SCOPED_TRACE(name);
     const WavFile wav = load(name);
     ASSERT_FALSE(wav.samples.empty());
@@ -212,29 +243,33 @@ TEST_F(GeneratedBank, SoundsThatDoNotLoopStartAndEndSoftly) {
 
 TEST_F(GeneratedBank, LengthsSuitEachKind) {
   struct Range {
-    const char* prefix;
+    std::string_view prefix;
     double shortest;
     double longest;
   };
-  const Range ranges[] = {{"start", 1.0, 1.5}, {"idle", 1.0, 2.0},  {"on", 0.6, 1.0},
-                          {"off", 0.5, 0.8},   {"swing", 0.3, 1.2}, {"strike", 0.2, 0.6},
-                          {"hit", 0.7, 2.0}};
+  const Range ranges[] = {{kStartSounds.name, 1.0, 1.5},   {kHumSounds.name, 1.0, 2.0},
+                          {kPowerOnSounds.name, 0.6, 1.0}, {kPowerOffSounds.name, 0.5, 0.8},
+                          {kSwingSounds.name, 0.3, 1.2},   {kStrikeSounds.name, 0.2, 0.6},
+                          {kHitSounds.name, 0.7, 2.0}};
   double longestStrike = 0.0;
   double shortestHit = 1e9;
-  for (const char* name : kNames) {
+  for (const char* name : kSoundBankNames) {
     SCOPED_TRACE(name);
     const WavFile wav = load(name);
     const double length = seconds(wav);
     for (const Range& range : ranges) {
       const std::string n(name);
       if (n.rfind(range.prefix, 0) == 0 &&
-          std::isdigit(static_cast<unsigned char>(n[std::string(range.prefix).size()]))) {
+          std::isdigit(static_cast<unsigned char>(n[range.prefix.size()]))) {
         EXPECT_GE(length, range.shortest);
         EXPECT_LE(length, range.longest);
       }
     }
-    if (std::string(name).rfind("strike", 0) == 0) longestStrike = std::max(longestStrike, length);
-    if (std::string(name).rfind("hit", 0) == 0) shortestHit = std::min(shortestHit, length);
+    if (std::string(name).rfind(kStrikeSounds.name, 0) == 0) {
+      longestStrike = std::max(longestStrike, length);
+    }
+    if (std::string(name).rfind(kHitSounds.name, 0) == 0)
+      shortestHit = std::min(shortestHit, length);
   }
   EXPECT_LT(longestStrike, shortestHit) << "hits are the longer, heavier clashes";
 }
@@ -256,31 +291,37 @@ void expectVariantsDiffer(const std::vector<WavFile>& variants) {
   }
 }
 
-TEST_F(GeneratedBank, TheEightSwingsDifferFromEachOther) {
-  std::vector<WavFile> swings;
-  for (int i = 0; i < 8; ++i) swings.push_back(load("swing" + std::to_string(i)));
-  expectVariantsDiffer(swings);
+std::vector<WavFile> variantsOf(const SoundKind& kind) {
+  std::vector<WavFile> variants;
+  variants.reserve(static_cast<std::size_t>(kind.count));
+  for (int i = 0; i < kind.count; ++i) {
+    variants.push_back(readWav(fs::path(LUMIWAND_SOUNDS_DIR) /
+                               (std::string(kind.name) + std::to_string(i) + ".wav")));
+  }
+  return variants;
 }
 
-TEST_F(GeneratedBank, TheFiveHitsAndThreeStrikesDifferFromEachOther) {
-  std::vector<WavFile> hits;
-  for (int i = 0; i < 5; ++i) hits.push_back(load("hit" + std::to_string(i)));
-  expectVariantsDiffer(hits);
-  std::vector<WavFile> strikes;
-  for (int i = 0; i < 3; ++i) strikes.push_back(load("strike" + std::to_string(i)));
-  expectVariantsDiffer(strikes);
+TEST_F(GeneratedBank, TheSwingsDifferFromEachOther) {
+  expectVariantsDiffer(variantsOf(kSwingSounds));
+}
+
+TEST_F(GeneratedBank, TheHitsAndTheStrikesDifferFromEachOther) {
+  expectVariantsDiffer(variantsOf(kHitSounds));
+  expectVariantsDiffer(variantsOf(kStrikeSounds));
 }
 
 // The mixer sums: the hum under a swing and a hit in the first second of start-up, all begun
 // on the same sample, must still stay below full scale.
 TEST_F(GeneratedBank, HumSwingHitAndStartTogetherDoNotClip) {
-  const WavFile hum = load("idle0");
-  const WavFile start = load("start0");
-  for (int swing = 0; swing < 8; ++swing) {
-    for (int hit = 0; hit < 5; ++hit) {
+  const WavFile hum = load(kHumSoundName);
+  const WavFile start = load(kStartSoundName);
+  const std::vector<WavFile> swings = variantsOf(kSwingSounds);
+  const std::vector<WavFile> hits = variantsOf(kHitSounds);
+  for (std::size_t swing = 0; swing < swings.size(); ++swing) {
+    for (std::size_t hit = 0; hit < hits.size(); ++hit) {
       SCOPED_TRACE("swing" + std::to_string(swing) + " + hit" + std::to_string(hit));
-      const WavFile a = load("swing" + std::to_string(swing));
-      const WavFile b = load("hit" + std::to_string(hit));
+      const WavFile& a = swings[swing];
+      const WavFile& b = hits[hit];
       const std::size_t length =
           std::max({hum.samples.size(), start.samples.size(), a.samples.size(), b.samples.size()});
       double peak = 0.0;

@@ -12,7 +12,8 @@ struct BankSound {
   Signal samples;
 };
 
-// The 20 sounds of the bank, by the names the application looks them up by.
+// Every sound of the bank (platform/SoundBank.h), by the names the application looks them up
+// by, in the order of kSoundBankNames.
 std::vector<BankSound> makeBank();
 
 }  // namespace lumiwand::soundgen

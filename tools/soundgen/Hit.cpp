@@ -1,3 +1,6 @@
+#include <iterator>
+
+#include "platform/SoundBank.h"
 #include "tools/soundgen/Clash.h"
 #include "tools/soundgen/Recipes.h"
 
@@ -6,7 +9,7 @@ namespace {
 
 // Hits: heavier and longer than strikes, lower metal, a thump of the impact and a shower of
 // sparks that crackles on after the ring.
-constexpr ClashShape kHits[kHitVariants] = {
+constexpr ClashShape kHits[] = {
     // sec  baseHz decay  burst  colour              centre  burst thump  from crackle  secs flare
     // fade seed
     {1.00, 420, 0.35, 0.06, NoiseColour::Pink, 1800, 0.60, 0.55, 150, 0.35, 0.25, 0.45, 0.10,
@@ -20,12 +23,14 @@ constexpr ClashShape kHits[kHitVariants] = {
     {1.15, 380, 0.42, 0.07, NoiseColour::Pink, 1400, 0.65, 0.60, 140, 0.55, 0.35, 0.45, 0.12,
      0x41705},
 };
+static_assert(std::size(kHits) == static_cast<std::size_t>(kHitSounds.count),
+              "one shape per hit of the bank");
 constexpr double kPeakDbfs = -6.0;
 
 }  // namespace
 
 Signal makeHit(int variant) {
-  Signal out = makeClash(kHits[variant % kHitVariants]);
+  Signal out = makeClash(kHits[static_cast<std::size_t>(variant) % std::size(kHits)]);
   normalisePeak(out, kPeakDbfs);
   return out;
 }

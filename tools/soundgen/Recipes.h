@@ -2,13 +2,10 @@
 
 #include "tools/soundgen/Signal.h"
 
-// One recipe per kind of sound in the bank. Each is a pure function of its variant number,
-// so the bank comes out the same on every run.
+// One recipe per kind of sound in the bank (platform/SoundBank.h). Each is a pure function of
+// its variant number, so the bank comes out the same on every run. A recipe with variants keeps
+// one shape per sound the bank holds of its kind, and fails to compile when the counts differ.
 namespace lumiwand::soundgen {
-
-inline constexpr int kSwingVariants = 8;
-inline constexpr int kStrikeVariants = 3;
-inline constexpr int kHitVariants = 5;
 
 Signal makeHum();
 Signal makeSwing(int variant);

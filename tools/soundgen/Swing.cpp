@@ -1,6 +1,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/SoundBank.h"
 #include "tools/soundgen/Recipes.h"
 
 namespace lumiwand::soundgen {
@@ -21,8 +22,8 @@ struct SwingShape {
   double noiseLevel;
 };
 
-// Eight audibly different swings: lengths, pitch curves and noise colours all vary.
-constexpr SwingShape kSwings[kSwingVariants] = {
+// Audibly different swings: lengths, pitch curves and noise colours all vary.
+constexpr SwingShape kSwings[] = {
     {0.55, 0.45, 0.35, NoiseColour::Pink, 300, 1800, 1.2, 0.90, 0.60},
     {0.72, 0.35, 0.55, NoiseColour::White, 500, 3500, 2.0, 0.70, 0.50},
     {0.46, 0.55, 0.25, NoiseColour::Brown, 150, 900, 0.9, 1.00, 0.80},
@@ -32,6 +33,9 @@ constexpr SwingShape kSwings[kSwingVariants] = {
     {0.80, 0.40, 0.60, NoiseColour::Pink, 400, 3000, 2.5, 0.75, 0.55},
     {0.38, 0.50, 0.40, NoiseColour::White, 350, 2200, 1.4, 0.85, 0.60},
 };
+
+static_assert(std::size(kSwings) == static_cast<std::size_t>(kSwingSounds.count),
+              "one shape per swing of the bank");
 
 constexpr double kRestingHumHz = 100.0;
 constexpr double kHumLevelCurve = 1.3;  // the hum swells later than the whoosh
@@ -44,7 +48,7 @@ constexpr std::uint64_t kSeedBase = 0x5a1e60;
 }  // namespace
 
 Signal makeSwing(int variant) {
-  const SwingShape& shape = kSwings[variant % kSwingVariants];
+  const SwingShape& shape = kSwings[static_cast<std::size_t>(variant) % std::size(kSwings)];
   const std::size_t length = samplesFor(shape.seconds);
   Noise noise(shape.colour, kSeedBase + static_cast<std::uint64_t>(variant));
   StateVariableFilter band;

@@ -32,7 +32,8 @@ from .processes import Line, StreamCapture, stop_process_group, wait_until
 from .report import DEFAULT_MAILBOX, percent_escape, report_address
 from .sessions import Session
 from .sound import (BYTES_PER_SAMPLE, BYTES_PER_SECOND, CHANNELS, FULL_SCALE, RATE, SOUND_THRESHOLD,
-                    WINDOW_FRAMES, WINDOW_SECONDS, Recorder, Recording, sound_seconds, sounds_dir)
+                    WINDOW_FRAMES, WINDOW_SECONDS, Recorder, Recording, bank_files, sound_seconds,
+                    sounds_dir)
 from .sound_server import (SOUND_SERVER_DEADLINE, kill_sound_server, sound_server_running,
                            start_sound_server)
 from .stand_ins import recorded_lines, write_recording_xdg_open
@@ -44,7 +45,7 @@ __all__ = [
     "SYSTEM_LOG_PREFIX", "WIDGET_DEADLINE", "WINDOW_FRAMES", "WINDOW_SECONDS",
     "AccessibilityBus", "App", "HarnessError", "Line", "LoopbackHttpService", "QuietRequestHandler", "Recorder", "Recording", "Session",
     "StreamCapture", "Widgets",
-    "app_version", "applesmc_device", "dmi_device", "keyboard_led_device", "kill_sound_server",
+    "app_version", "applesmc_device", "bank_files", "dmi_device", "keyboard_led_device", "kill_sound_server",
     "percent_escape", "recorded_lines", "report_address", "require_environment",
     "shared_accessibility_bus", "sound_seconds", "sound_server_running", "sounds_dir",
     "start_session_bus", "start_sound_server", "stop_process_group", "umockdev_description",

@@ -10,6 +10,7 @@ import os
 BIN = os.environ.get("LUMIWAND_BIN", "")
 BUILD_DIR = os.environ.get("LUMIWAND_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("LUMIWAND_SOURCE_DIR", "")
+SOUNDGEN = os.environ.get("LUMIWAND_SOUNDGEN", "")
 
 # Deadlines, in seconds. Generous on purpose: a loaded 2-core box can stall for a while.
 START_DEADLINE = 30.0

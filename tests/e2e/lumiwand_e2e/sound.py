@@ -9,7 +9,7 @@ import threading
 import time
 import wave
 
-from .environment import BUILD_DIR, BUS_DEADLINE, STOP_DEADLINE, HarnessError
+from .environment import BUILD_DIR, BUS_DEADLINE, SOUNDGEN, STOP_DEADLINE, HarnessError
 from .processes import stop_process_group, wait_until
 
 # The sink is recorded as the sound server mixes it: 16-bit little-endian stereo at 48 kHz.
@@ -27,6 +27,17 @@ SOUND_THRESHOLD = 0.002
 
 def sounds_dir():
     return os.path.join(BUILD_DIR, "share", "lumiwand", "sounds")
+
+
+def bank_files():
+    """The sound bank's file names, as the built generator lists them from the one table."""
+    if not SOUNDGEN or not os.access(SOUNDGEN, os.X_OK):
+        raise HarnessError("LUMIWAND_SOUNDGEN=%r is not the built generator; build the "
+                           "lumiwand_soundgen_tool target" % SOUNDGEN)
+    done = subprocess.run([SOUNDGEN, "--list"], capture_output=True, text=True, timeout=BUS_DEADLINE)
+    if done.returncode != 0 or not done.stdout.strip():
+        raise HarnessError("%s --list failed (%d): %s" % (SOUNDGEN, done.returncode, done.stderr))
+    return done.stdout.split()
 
 
 def sound_seconds(name, directory=None):
