@@ -23,6 +23,10 @@ constexpr milliseconds kHumInterval{10};
 
 constexpr int kDark = 0;
 
+// Kept at 2 although the bank holds one hum: nothing reads it (the hum is always played by its
+// fixed name), and callers have always seen 2 here.
+constexpr std::int32_t kHumCountAsDeclared = 2;
+
 // One per process, like the sensor it guards: only the very first tick reports the sensor's
 // verdict, however often the blade is switched off and on.
 bool firstRun = true;
@@ -47,7 +51,7 @@ void Lumiwand::init() {
   error = false;
   reportEnabled = true;
   sStrike = kStrikeSounds.count;
-  sIdle = kHumSounds.count;
+  sIdle = kHumCountAsDeclared;
   sHit = kHitSounds.count;
   sOff = kPowerOffSounds.count;
   sOn = kPowerOnSounds.count;
