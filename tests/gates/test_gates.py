@@ -30,7 +30,8 @@ def run(command, cwd, env=None):
 class FixtureProject:
     """A throw-away git checkout with the repository's gates and configuration and one source."""
 
-    def __init__(self, source):
+    def __init__(self, source, others=None):
+        others = others or {}
         self.root = Path(tempfile.mkdtemp(prefix="lumiwand-gates-"))
         (self.root / "scripts").mkdir()
         (self.root / "cmake").mkdir()
@@ -39,6 +40,10 @@ class FixtureProject:
             shutil.copy(SOURCE_DIR / relative, self.root / relative)
         (self.root / "app").mkdir()
         (self.root / "app" / "Main.cpp").write_text(source)
+        for name, text in others.items():
+            (self.root / "app" / name).write_text(text)
+        compiled = " ".join(["app/Main.cpp"] + [f"app/{name}" for name in others
+                                                if name.endswith(".cpp")])
         (self.root / "CMakeLists.txt").write_text(
             "cmake_minimum_required(VERSION 3.25)\n"
             "project(fixture LANGUAGES CXX)\n"
@@ -46,7 +51,7 @@ class FixtureProject:
             "set(CMAKE_EXPORT_COMPILE_COMMANDS ON)\n"
             "option(LUMIWAND_WARNINGS_AS_ERRORS \"\" OFF)\n"
             "include(cmake/Warnings.cmake)\n"
-            "add_executable(fixture app/Main.cpp)\n"
+            f"add_executable(fixture {compiled})\n"
             "target_link_libraries(fixture PRIVATE lumiwand_warnings)\n")
         for command in (["git", "init", "-q"], ["git", "add", "-A"]):
             done = run(command, self.root)
@@ -62,13 +67,21 @@ class FixtureProject:
     def build(self):
         return run([CMAKE, "--build", self.root / "build" / "ci"], self.root)
 
+    def commit(self):
+        for command in (["git", "add", "-A"],
+                        ["git", "-c", "user.name=gate", "-c", "user.email=gate@localhost",
+                         "commit", "-q", "-m", "fixture"]):
+            done = run(command, self.root)
+            assert done.returncode == 0, done.stderr
+        return run(["git", "rev-parse", "HEAD"], self.root).stdout.strip()
+
     def script(self, name, *args):
         return run(["bash", self.root / "scripts" / name, *args], self.root)
 
 
 class GateCase(unittest.TestCase):
-    def fixture(self, source):
-        project = FixtureProject(source)
+    def fixture(self, source, others=None):
+        project = FixtureProject(source, others)
         self.addCleanup(project.remove)
         return project
 
@@ -102,6 +115,37 @@ class TidyGate(GateCase):
     def test_fails_without_a_configured_build(self):
         done = self.fixture(CLEAN).script("check-tidy", "build/none")
         self.assertOutcome(done, False, "compile_commands.json")
+
+
+class TidyGateOnAChange(GateCase):
+    """What scripts/test runs: the sources changed since the last clean commit, a source counting
+    as changed when a header it includes did."""
+
+    def test_checks_what_changed_since_the_baseline(self):
+        finding_with_header = '#include "Shared.h"\n' + TIDY_FINDING
+        project = self.fixture(finding_with_header, {
+            "Shared.h": "#pragma once\n",
+            "Other.cpp": "int other() { return 0; }\n"})
+        self.assertEqual(project.configure().returncode, 0)
+        self.assertEqual(project.build().returncode, 0)
+        baseline = project.commit()
+        (project.root / "scripts" / "tidy-baseline").write_text(f"# clean\n{baseline}\n")
+        for name, edit, passes, said in [
+                ("nothing changed", None, True, "no program source changed"),
+                ("a source without findings", "Other.cpp", True, "1 sources changed"),
+                ("a header the faulty source includes", "Shared.h", False,
+                 "modernize-use-nullptr")]:
+            with self.subTest(change=name):
+                if edit:
+                    with open(project.root / "app" / edit, "a") as source:
+                        source.write("// changed\n")
+                self.assertOutcome(project.script("check-tidy", "build/ci"), passes, said)
+
+    def test_an_unknown_baseline_checks_everything(self):
+        project = self.fixture(TIDY_FINDING)
+        self.assertEqual(project.configure().returncode, 0)
+        (project.root / "scripts" / "tidy-baseline").write_text("0" * 40 + "\n")
+        self.assertOutcome(project.script("check-tidy", "build/ci"), False, "checking every source")
 
 
 class WarningsAsErrors(GateCase):
