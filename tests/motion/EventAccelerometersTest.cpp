@@ -22,33 +22,10 @@
 #include "motion/linux/EventAccelerometers.h"
 #include "motion/linux/EventNode.h"
 #include "motion/linux/LinuxSensorRegistry.h"
+#include "tests/motion/CapturedReading.h"
 
 namespace lumiwand::testing {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
-using Sample = std::array<std::int32_t, 3>;
-
-constexpr Sample kUntouched{111, 222, 333};
-
-struct Reading {
-  std::int32_t status;
-  Sample sample;
-  std::string err;
-};
-
-Reading readSmc() {
-  Reading reading{0, kUntouched, {}};
-  CaptureStdout();
-  CaptureStderr();
-  reading.status = getMotion(kMachineClassSmc, kStructSizeSmc, reading.sample.data());
-  reading.err = GetCapturedStderr();
-  GetCapturedStdout();
-  return reading;
-}
 
 std::filesystem::path testbed() {
   const char* dir = std::getenv("UMOCKDEV_DIR");
@@ -74,7 +51,7 @@ class EventAccelerometerTest : public ::testing::Test {
     // an earlier case left open, so each case starts with none.
     installSensorRegistry(
         std::make_shared<linux_sensors::ChosenSensorRegistry>("/", "matches no device"));
-    readSmc();
+    readMotion();
   }
   void TearDown() override { installSensorRegistry(nullptr); }
 };
@@ -131,7 +108,7 @@ TEST_F(EventAccelerometerTest, EachKindIsFoundOrSkippedAndMapsItsReadingToTheRec
     EXPECT_DOUBLE_EQ(node.scale()->x, c.countsPerGX);
     EXPECT_DOUBLE_EQ(node.scale()->y, c.countsPerGY);
 
-    const Reading reading = readSmc();
+    const Reading reading = readMotion();
     EXPECT_EQ(reading.status, kMotionOk) << reading.err;
     EXPECT_EQ(reading.sample, c.sample);
   }
@@ -144,7 +121,7 @@ TEST_F(EventAccelerometerTest, WithoutAChoiceTheMostRecentlyConnectedIsRead) {
   EXPECT_EQ(numbers, (std::vector<long>{33, 32, 31, 30, 12}));
 
   ASSERT_EQ(installSensorServices(SensorOptions{}), "");
-  const Reading reading = readSmc();
+  const Reading reading = readMotion();
   EXPECT_EQ(reading.status, kMotionOk);
   EXPECT_EQ(reading.sample, (Sample{103, 0, -128}));  // the Wii Remote, input33
 }
@@ -187,10 +164,10 @@ TEST_F(EventAccelerometerTest, UnpluggedNodeIsClosedAndReadingsResumeWhenItRetur
   chosen.sensorChoice = "event4";
   const auto before = openDescriptors();
   ASSERT_EQ(installSensorServices(chosen), "");
-  ASSERT_EQ(readSmc().status, kMotionOk);
+  ASSERT_EQ(readMotion().status, kMotionOk);
   const auto whileOpen = openDescriptors();
   EXPECT_GT(whileOpen.size(), before.size()) << "the node is kept open between readings";
-  ASSERT_EQ(readSmc().status, kMotionOk);
+  ASSERT_EQ(readMotion().status, kMotionOk);
   EXPECT_EQ(openDescriptors(), whileOpen) << "a second reading reuses the open node";
 
   const auto sysfs = testbed() / "sys/devices/virtual/misc/uhid/0005:057E:2009.0003";
@@ -199,14 +176,14 @@ TEST_F(EventAccelerometerTest, UnpluggedNodeIsClosedAndReadingsResumeWhenItRetur
   std::filesystem::rename(sysfs, sysfs.string() + ".unplugged");
   std::filesystem::remove(node);
 
-  const Reading gone = readSmc();
+  const Reading gone = readMotion();
   EXPECT_EQ(gone.status, kMotionNoSensor);
   EXPECT_EQ(gone.sample, kUntouched);
   EXPECT_EQ(openDescriptors(), before) << "the departed node's descriptor was kept";
 
   std::filesystem::rename(sysfs.string() + ".unplugged", sysfs);
   std::filesystem::create_symlink(target, node);
-  const Reading back = readSmc();
+  const Reading back = readMotion();
   EXPECT_EQ(back.status, kMotionOk) << back.err;
   EXPECT_EQ(back.sample, (Sample{127, 0, -26}));
 }

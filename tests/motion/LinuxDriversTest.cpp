@@ -16,22 +16,17 @@
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
 #include "motion/linux/LinuxSensorRegistry.h"
+#include "tests/motion/CapturedReading.h"
 #include "tests/motion/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {
 
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
-using Sample = std::array<std::int32_t, 3>;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 // Far beyond any read of a regular file, even on a loaded machine: these tests are about the
 // text, not the time.
 constexpr std::chrono::milliseconds kGenerousDeadline{10'000};
-constexpr Sample kUntouched{111, 222, 333};
 
 const std::string kAppleSmc = "sys/devices/platform/applesmc.768/position";
 const std::string kLis3Faux = "sys/devices/faux/lis3lv02d/position";
@@ -41,17 +36,6 @@ const std::string kHdapsCalibrate = "sys/devices/platform/hdaps/calibrate";
 const std::string kAmsCurrent = "sys/devices/platform/ams/current";
 const std::string kAmsLegacy = "sys/devices/ams/current";
 const std::string kIioPrefix = "iio:";  // table shorthand for a file of an IIO device
-
-struct Reading {
-  std::int32_t status;
-  Sample sample;
-  std::string out;
-  std::string err;
-};
-
-std::int32_t structSizeOf(std::int32_t macType) {
-  return macType == kMachineClassSmc ? kStructSizeSmc : kStructSizePowerBook;
-}
 
 class LinuxDriverTest : public ::testing::Test {
  protected:
@@ -82,13 +66,7 @@ class LinuxDriverTest : public ::testing::Test {
       registry_ = std::make_shared<linux_sensors::LinuxSensorRegistry>(sys_.root(), deadline);
       installSensorRegistry(registry_);
     }
-    Reading reading{0, kUntouched, {}, {}};
-    CaptureStdout();
-    CaptureStderr();
-    reading.status = getMotion(macType, structSizeOf(macType), reading.sample.data());
-    reading.err = GetCapturedStderr();
-    reading.out = GetCapturedStdout();
-    return reading;
+    return readMotion(macType);
   }
 
   TempSysfs sys_;
@@ -471,17 +449,12 @@ constexpr const char* kUnprivilegedRootVariable = "LUMIWAND_TEST_UNREADABLE_SYSR
 
 void expectOpenRefused(const std::filesystem::path& root) {
   installSensorRegistry(std::make_shared<linux_sensors::LinuxSensorRegistry>(root));
-  Sample sample = kUntouched;
-  CaptureStdout();
-  CaptureStderr();
-  const std::int32_t status = getMotion(kMachineClassSmc, kStructSizeSmc, sample.data());
-  const std::string err = GetCapturedStderr();
-  const std::string out = GetCapturedStdout();
+  const Reading reading = readMotion();
   installSensorRegistry(nullptr);
-  EXPECT_EQ(status, kMotionOpenFailed);
-  EXPECT_EQ(err, "Could not open motion sensor device\n");
-  EXPECT_EQ(out, "");
-  EXPECT_EQ(sample, kUntouched);
+  EXPECT_EQ(reading.status, kMotionOpenFailed);
+  EXPECT_EQ(reading.err, "Could not open motion sensor device\n");
+  EXPECT_EQ(reading.out, "");
+  EXPECT_EQ(reading.sample, kUntouched);
 }
 
 TEST(UnreadableSensorChild, OpenRefusedIsStatusMinus3) {

@@ -12,33 +12,12 @@
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
 #include "motion/SensorSetup.h"
+#include "tests/motion/CapturedReading.h"
 #include "tests/motion/FakeSensorServices.h"
 #include "tests/motion/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
-using Sample = std::array<std::int32_t, 3>;
-
-constexpr Sample kUntouched{111, 222, 333};
-
-struct Reading {
-  std::int32_t status;
-  Sample sample;
-  std::string out;
-  std::string err;
-
-  bool operator==(const Reading&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Reading& r) {
-  return os << "{" << r.status << ", [" << r.sample[0] << " " << r.sample[1] << " " << r.sample[2]
-            << "], out='" << r.out << "', err='" << r.err << "'}";
-}
 
 Reading ok(std::int32_t a, std::int32_t b, std::int32_t c) { return {1, {a, b, c}, "", ""}; }
 
@@ -56,16 +35,6 @@ SensorOptions options(std::string replayFile, std::string recordFile = {},
   return result;
 }
 
-Reading readMotion(std::int32_t macType = kMachineClassSmc) {
-  Reading reading{0, kUntouched, {}, {}};
-  CaptureStdout();
-  CaptureStderr();
-  reading.status = getMotion(macType, classifyMachine("").structSize, reading.sample.data());
-  reading.err = GetCapturedStderr();
-  reading.out = GetCapturedStdout();
-  return reading;
-}
-
 class ReplayTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -79,9 +48,9 @@ class ReplayTest : public ::testing::Test {
   }
 
   std::string install(const SensorOptions& chosen) {
-    CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const std::string error = installSensorServices(chosen);
-    installErr_ = GetCapturedStderr();
+    installErr_ = ::testing::internal::GetCapturedStderr();
     return error;
   }
 
