@@ -18,23 +18,12 @@
 namespace lumiwand::qt {
 namespace {
 
+using lumiwand::testing::waitUntil;
+
 using std::chrono::milliseconds;
 
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
-
-// Generous: timers on a loaded machine fire late, never early.
-constexpr qint64 kWaitDeadlineMs = 10'000;
-
-// Runs the event loop until done() holds or the deadline passes; answers done().
-bool waitUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < kWaitDeadlineMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return done();
-}
 
 // A sound player that remembers what it was asked, for a bank of `found` names.
 class RecordingPlayer : public SoundPlayer {

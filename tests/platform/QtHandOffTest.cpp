@@ -19,21 +19,13 @@
 namespace lumiwand::qt {
 namespace {
 
+using lumiwand::testing::waitUntil;
+
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
 
-constexpr qint64 kWaitDeadlineMs = 10'000;
 constexpr const char* kAddress =
     "mailto:reports@lumiwand.example?subject=Lumiwand%20Error%20Report&body=SMS%20Error%3A%20-2";
-
-bool waitUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < kWaitDeadlineMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return done();
-}
 
 class StubPlayer : public SoundPlayer {
  public:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace lumiwand::testing {
@@ -29,5 +32,18 @@ class QtTestApplication : public ::testing::Environment {
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<App> app_;
 };
+
+// Generous: timers on a loaded machine fire late, never early.
+inline constexpr qint64 kEventWaitDeadlineMs = 10'000;
+
+// Runs the event loop until done() holds or the deadline passes; answers done().
+inline bool waitUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < kEventWaitDeadlineMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return done();
+}
 
 }  // namespace lumiwand::testing
