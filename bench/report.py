@@ -96,9 +96,10 @@ def app_rows(app):
 
 
 def busiest(threads, count=3):
-    """The threads that cost the most, as `name share% (wake-ups/s)`."""
+    """The threads that cost the most, as `name share% (wake-ups/s, preemptions/s)`."""
     ranked = sorted(threads.items(), key=lambda item: -item[1]["cpu_percent"])[:count]
-    return ", ".join("%s %.2f %% (%.0f/s)" % (name, entry["cpu_percent"], entry["wakeups_per_s"])
+    return ", ".join("%s %.2f %% (%.0f/s, preempted %.0f/s)" % (
+        name, entry["cpu_percent"], entry["wakeups_per_s"], entry.get("preemptions_per_s", 0))
                      for name, entry in ranked)
 
 
@@ -114,10 +115,14 @@ def rest_rows(app):
          "paplay looping the hum %.2f %% (paplay %.2f + server %.2f)" % (
              paplay_added, app["paplay_cpu_percent"], app["paplay_server_percent"]),
          "<= %.1f x peer (%.2f)" % (ADDED_GOAL_RATIO, ratio), met(ratio <= ADDED_GOAL_RATIO)],
-        ["humming at rest: the app's own CPU (busiest threads, wake-ups per second)",
+        ["humming at rest: the app's own CPU (busiest threads, wake-ups and preemptions per "
+         "second)",
          "%.2f %%: %s" % (app["app_cpu_percent"], busiest(app["app_threads"])), "",
          "<= %.0f %% of a core" % CPU_GOAL_PERCENT,
          met(app["app_cpu_percent"] <= CPU_GOAL_PERCENT)],
+        ["humming at rest with the window unmapped, nothing painted: the app's own CPU",
+         "not measured" if app.get("app_unmapped_cpu_percent") is None else "%.2f %%: %s" % (
+             app["app_unmapped_cpu_percent"], busiest(app["app_unmapped_threads"])), "", "", ""],
         ["peak memory (VmHWM) humming at rest", mib(app["app_peak_kib"]),
          "paplay " + mib(app["paplay_peak_kib"]), "<= %.0f MiB" % PEAK_GOAL_MIB,
          met(app["app_peak_kib"] / 1024.0 <= PEAK_GOAL_MIB)],
@@ -162,6 +167,22 @@ def tick_rows(tick, callgrind):
     return rows
 
 
+def instruction_rows(counts):
+    """The load-free side of two goals above: the window's thread's work before the start sound
+    and per wake-up at rest, in instructions."""
+    if counts is None:
+        return [["real app in instructions (callgrind)", "not measured", "", "", ""]]
+    return [
+        ["start to the start sound's play call: the window's thread in instructions (callgrind)",
+         "%.1f M" % (counts["start_to_play_instructions"] / 1e6), "", "", ""],
+        ["humming at rest, window unmapped: the window's thread per keep-alive wake-up, in "
+         "instructions (callgrind, %.0f s)" % counts["rest_seconds"],
+         "%.0f, of which the keep-alive's call %.0f; the tick %.0f per tick" % (
+             counts["per_wake_instructions"], counts["keep_alive_instructions_per_call"],
+             counts["tick_instructions_per_call"]), "", "", ""],
+    ]
+
+
 def table(rows):
     header = ["figure", "measured", "peer, same run", "goal", "met"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
@@ -176,6 +197,7 @@ def main():
     args = parser.parse_args()
     rows = latency_rows(load(args.folder, "latency.json"))
     rows += app_rows(load(args.folder, "app.json"))
+    rows += instruction_rows(load(args.folder, "app-callgrind.json"))
     pipewire_latency = load(args.folder, "latency-pipewire.json")
     pipewire_app = load(args.folder, "app-pipewire.json")
     rows += latency_rows(pipewire_latency, " on PipeWire")

@@ -4,7 +4,8 @@ server that scripts/test-env.sh starts (scripts/bench does it all):
   start     launch of the program to the first sound's onset on the sink
   rest      what humming at rest costs the machine: the app's CPU per thread, its wake-ups
             and peak memory, and the sound server's CPU above its idle share, against `paplay`
-            looping the hum file; three 20 s windows one after the other
+            looping the hum file; three 20 s windows one after the other, and a fourth of the
+            app alone with its window unmapped, so that the view paints nothing
   motion    a replayed jolt to the onset of its sound
 
 Writes one JSON object to the file named by --out.
@@ -161,6 +162,24 @@ class PaplayLoop(threading.Thread):
         self.join(timeout=STOP_DEADLINE)
 
 
+def unmapped_usage(pid, seconds):
+    """The app's threads over `seconds` with its window unmapped: what humming costs when the
+    window's view paints nothing (the keep-alive, the tick, the sound path). None without a
+    window to unmap."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True, timeout=STOP_DEADLINE)
+    windows = found.stdout.split()
+    if not windows:
+        return None
+    subprocess.run(["xdotool", "windowunmap", windows[0]], check=True, timeout=STOP_DEADLINE)
+    time.sleep(SETTLE)
+    begin = time.monotonic()
+    before = proc_usage.process_usage([pid])
+    time.sleep(seconds)
+    after = proc_usage.process_usage([pid])
+    return proc_usage.usage_between(before, after, time.monotonic() - begin)
+
+
 def measure_idle_server(seconds):
     """The sound server's own share with no client but the monitor reader: the base line
     that the app's and paplay's figures are taken above."""
@@ -200,6 +219,7 @@ def measure_start_and_rest(binary, sounds, rest_motion, capture):
     server_with_app = proc_usage.usage_between(
         {p: before[p] for p in server_pids}, {p: after[p] for p in server_pids}, app_seconds)
     app_peak = peak_memory_kib(pid)
+    unmapped = unmapped_usage(pid, REST_SECONDS)
     app.stop()
 
     loop = PaplayLoop(os.path.join(sounds, "idle0.wav"))
@@ -232,6 +252,9 @@ def measure_start_and_rest(binary, sounds, rest_motion, capture):
         "app_added_percent": app_own + app_server,
         "app_streams": streams,
         "app_peak_kib": app_peak,
+        "app_unmapped_threads": unmapped,
+        "app_unmapped_cpu_percent": None if unmapped is None else proc_usage.total_cpu_percent(
+            unmapped),
         "paplay_cpu_percent": paplay_own,
         "paplay_server_percent": paplay_server,
         "paplay_added_percent": paplay_own + paplay_server,

@@ -21,7 +21,10 @@ def _read(path):
 
 
 def thread_usage(pid):
-    """{tid: (name, cpu seconds, context switches)} of every thread of a live process."""
+    """{tid: (name, cpu seconds, wake-ups, preemptions)} of every thread of a live process: a
+    wake-up is a voluntary context switch (the thread slept and was woken), a preemption an
+    involuntary one (the scheduler gave its core to another thread), which says more about the
+    machine's load than about the thread."""
     threads = {}
     try:
         tids = os.listdir("/proc/%d/task" % pid)
@@ -35,9 +38,10 @@ def thread_usage(pid):
         name = stat[stat.index("(") + 1:stat.rindex(")")]
         fields = stat.rsplit(")", 1)[1].split()
         cpu = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-        switches = sum(int(m) for m in re.findall(
-            r"^(?:non)?voluntary_ctxt_switches:\s+(\d+)$", status, re.M))
-        threads[int(tid)] = (name, cpu, switches)
+        wakes = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)$", status, re.M).group(1))
+        preempted = int(re.search(r"^nonvoluntary_ctxt_switches:\s+(\d+)$", status,
+                                  re.M).group(1))
+        threads[int(tid)] = (name, cpu, wakes, preempted)
     return threads
 
 
@@ -48,16 +52,18 @@ def process_usage(pids):
 
 def usage_between(before, after, seconds):
     """Per thread name (summed over threads and processes of that name): share of one core
-    in per cent and wake-ups (context switches) per second, over `seconds`."""
+    in per cent, wake-ups and preemptions per second, over `seconds`."""
     per_name = {}
     for pid, threads in after.items():
-        for tid, (name, cpu, switches) in threads.items():
-            _, cpu0, switches0 = before.get(pid, {}).get(tid, (name, 0.0, 0))
-            share, wakes = per_name.get(name, (0.0, 0.0))
+        for tid, (name, cpu, wakes, preempted) in threads.items():
+            _, cpu0, wakes0, preempted0 = before.get(pid, {}).get(tid, (name, 0.0, 0, 0))
+            share, woken, lost = per_name.get(name, (0.0, 0.0, 0.0))
             per_name[name] = (share + 100.0 * (cpu - cpu0) / seconds,
-                              wakes + (switches - switches0) / seconds)
-    return {name: {"cpu_percent": round(share, 3), "wakeups_per_s": round(wakes, 1)}
-            for name, (share, wakes) in sorted(per_name.items())}
+                              woken + (wakes - wakes0) / seconds,
+                              lost + (preempted - preempted0) / seconds)
+    return {name: {"cpu_percent": round(share, 3), "wakeups_per_s": round(woken, 1),
+                   "preemptions_per_s": round(lost, 1)}
+            for name, (share, woken, lost) in sorted(per_name.items())}
 
 
 def total_cpu_percent(per_name):

@@ -4,14 +4,15 @@
 
 namespace lumiwand::qt {
 
-ControllerHost::ControllerHost(ControllerFactory factory, Desktop& desktop, LaunchOptions options,
-                               MainWindow& window)
-    : factory_(std::move(factory)),
-      desktop_(desktop),
-      options_(std::move(options)),
-      window_(window) {}
+ControllerHost::ControllerHost(ControllerFactory factory, Desktop& desktop, LaunchOptions options)
+    : factory_(std::move(factory)), desktop_(desktop), options_(std::move(options)) {}
 
 std::string ControllerHost::start() { return build(options_); }
+
+void ControllerHost::attachWindow(MainWindow& window) {
+  window_ = &window;
+  if (controller_) handWindowTo(*controller_);
+}
 
 std::string ControllerHost::replay(const std::string& file) {
   LaunchOptions options = options_;
@@ -32,10 +33,14 @@ std::string ControllerHost::build(const LaunchOptions& options) {
   }
   // The old controller's timers and outlets go before the new one takes the window.
   controller_ = std::move(made.controller);
-  window_.clearLiveView();
-  controller_->setOutlets(window_.outlets());
-  controller_->awakeFromNib();
+  if (window_ != nullptr) handWindowTo(*controller_);
   return {};
+}
+
+void ControllerHost::handWindowTo(ApplicationDelegate& controller) {
+  window_->clearLiveView();
+  controller.setOutlets(window_->outlets());
+  controller.awakeFromNib();
 }
 
 void ControllerHost::setOutlets(const Outlets& outlets) {

@@ -12,13 +12,17 @@ class MainWindow;
 // Holds the running controller and passes the window's actions on to it, so that a recording
 // chosen in the window replaces the controller without a restart: the new one is built exactly
 // as for --replay, and the old one goes only once the new one stands.
+//
+// The first controller starts before the window exists: its init plays the start sound, which
+// need not wait for the window to be built. It gets the window's outlets once the window comes.
 class ControllerHost : public ApplicationDelegate {
  public:
-  ControllerHost(ControllerFactory factory, Desktop& desktop, LaunchOptions options,
-                 MainWindow& window);
+  ControllerHost(ControllerFactory factory, Desktop& desktop, LaunchOptions options);
 
-  // Builds the first controller and hands it the window; the factory's error, or empty.
+  // Builds the first controller; the factory's error, or empty.
   std::string start();
+  // Hands the running controller, and every later one, the window, which must outlive them.
+  void attachWindow(MainWindow& window);
   // Replays a file in place of the sensor; the error naming the file (and line), or empty.
   // A file that can't be played leaves the running controller as it was.
   std::string replay(const std::string& file);
@@ -37,11 +41,12 @@ class ControllerHost : public ApplicationDelegate {
 
  private:
   std::string build(const LaunchOptions& options);
+  void handWindowTo(ApplicationDelegate& controller);
 
   ControllerFactory factory_;
   Desktop& desktop_;
   LaunchOptions options_;
-  MainWindow& window_;
+  MainWindow* window_ = nullptr;
   std::unique_ptr<ApplicationDelegate> controller_;
   std::string output_;
 };

@@ -16,11 +16,18 @@ using std::chrono::milliseconds;
 // times a second to top it up, short enough that the server does not ask its device for a
 // long period, which would hold back the effects played beside the hum.
 constexpr milliseconds kBufferTarget{500};
-// How much of it may run out before it is topped up: the time between two wake-ups.
+// How much of it may run out before it is topped up: the time between two wake-ups. The server
+// asks its sink for kBufferTarget - 2 * kTopUp of latency (PulseAudio 16): at half the target
+// that is nothing, and the sink, then at its 0.5 ms minimum, wakes the server thousands of
+// times a second (measured: +5,400 wake-ups/s and 12 % of a core for 500/250 ms).
 constexpr milliseconds kTopUp{125};
 // How early the hum counts as ended. The controller looks every 10 ms from the window's
 // thread; this leaves room for that thread being held up by far more than one look.
 constexpr milliseconds kJoinLead{200};
+// How much sooner than the interpolated position says a yes stops being vouched for, so that
+// a correction of the server's timing can never make a vouched yes a wrong one: the last few
+// looks before the hum counts as ended ask the exact way.
+constexpr milliseconds kSureMargin{30};
 
 pa_sample_spec specOf(const Sound& sound) {
   return pa_sample_spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sound.rate),
@@ -79,6 +86,7 @@ void HumStream::play() {
 
 void HumStream::stop() {
   wanted_ = false;
+  sureUntil_.store(0, std::memory_order_relaxed);
   if (stream_ == nullptr) return;
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -90,10 +98,23 @@ void HumStream::stop() {
   written_ = 0;
 }
 
-bool HumStream::isPlaying() const {
+bool HumStream::isPlaying() {
   if (wanted_) return true;
   if (stream_ == nullptr || sound_ == nullptr) return false;
-  return heardBytes() + joinLeadBytes() < copies_ * sound_->bytes();
+  const std::uint64_t ended = copies_ * sound_->bytes() - joinLeadBytes();
+  const std::uint64_t heard = heardBytes();
+  if (heard >= ended) return false;
+  const pa_sample_spec spec = specOf(*sound_);
+  const auto left = microseconds(pa_bytes_to_usec(ended - heard, &spec));
+  if (left > kSureMargin) {
+    const auto until = Clock::now() + (left - kSureMargin);
+    sureUntil_.store(until.time_since_epoch().count(), std::memory_order_relaxed);
+  }
+  return true;
+}
+
+bool HumStream::surelyPlayingAt(Clock::time_point now) const {
+  return now.time_since_epoch().count() < sureUntil_.load(std::memory_order_relaxed);
 }
 
 void HumStream::open() {

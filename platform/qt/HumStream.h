@@ -5,6 +5,8 @@
 #include <pulse/stream.h>
 #include <pulse/volume.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,9 +24,12 @@ namespace lumiwand::qt {
 // replay from then on is queued right behind it on the same stream; the sound still plays in
 // full, and a replay while more is left restarts it. stop cuts it at once.
 //
-// Every call is made with the sound server's main loop locked.
+// Every call is made with the sound server's main loop locked, but surelyPlayingAt, which the
+// controller's 10 ms look reaches without the lock.
 class HumStream {
  public:
+  using Clock = std::chrono::steady_clock;
+
   HumStream() = default;
   ~HumStream() { stop(); }
   HumStream(const HumStream&) = delete;
@@ -39,7 +44,12 @@ class HumStream {
 
   void play();
   void stop();
-  bool isPlaying() const;
+  // The exact answer, from the server's interpolated position. A yes also vouches for the
+  // stretch ahead in which it is certain to stay yes, for surelyPlayingAt.
+  bool isPlaying();
+  // True only inside the stretch the last exact yes vouched for, until a stop; false means
+  // "ask isPlaying". Safe from any thread without the lock.
+  bool surelyPlayingAt(Clock::time_point now) const;
   // The loudness it plays at, from now on and for streams it opens later.
   void setVolume(pa_volume_t volume);
 
@@ -63,6 +73,9 @@ class HumStream {
   // Copies queued since the stream opened, back to back, and how much of them is written.
   std::uint64_t copies_ = 0;
   std::uint64_t written_ = 0;
+  // Until when (steady clock, in its ticks) the hum certainly still counts as playing; 0: no
+  // promise. Cleared by every stop; a copy joining only moves the true end later.
+  std::atomic<Clock::rep> sureUntil_{0};
 };
 
 }  // namespace lumiwand::qt

@@ -106,6 +106,7 @@ class PulseSoundPlayer final : public SoundPlayer {
  private:
   void probeBank();
   void loadBank();
+  std::size_t nextToRead(const std::array<bool, kBankSize>& read) const;
   void connect();
   void forgetServer();
   void startPlayback(std::size_t slot);
@@ -121,7 +122,11 @@ class PulseSoundPlayer final : public SoundPlayer {
   int found_ = 0;
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
+  bool connecting_ = false;  // inside pa_context_connect
   bool ready_ = false;
+  // !ready_, for answers without the lock: whether anything can be heard is asked on every
+  // look of the controller's 10 ms hum timer.
+  std::atomic<bool> silent_{true};
   bool everReady_ = false;
   bool lost_ = false;
   bool reconnectDue_ = false;
@@ -137,15 +142,19 @@ class PulseSoundPlayer final : public SoundPlayer {
   pa_volume_t volume_ = PA_VOLUME_NORM;
   std::thread loader_;
   std::atomic<bool> closing_{false};
+  // Names played before their sound was read: the loader reads them next.
+  std::array<std::atomic<bool>, kBankSize> asked_{};
 
   // The first connection's outcome, awaited by the constructor for a bounded time.
   std::mutex connectMutex_;
   std::condition_variable connectSettled_;
   bool connectDone_ = false;
 
-  // Lines from the loader and the main loop, delivered on the caller's thread.
+  // Lines from the loader and the main loop, delivered on the caller's thread. The flag spares
+  // the caller the mutex on every call while there is nothing to deliver.
   std::mutex warningsMutex_;
   std::vector<std::string> warnings_;
+  std::atomic<bool> warningsWaiting_{false};
 };
 
 PulseSoundPlayer::PulseSoundPlayer(std::string directory,
@@ -164,6 +173,9 @@ PulseSoundPlayer::PulseSoundPlayer(std::string directory,
   pa_threaded_mainloop_lock(loop_);
   connect();
   pa_threaded_mainloop_unlock(loop_);
+  // Decoding waits for nobody: it starts while the server answers, and the window comes up
+  // while the sounds are read.
+  loader_ = std::thread([this] { loadBank(); });
   {
     std::unique_lock lock(connectMutex_);
     connectSettled_.wait_for(lock, kConnectDeadline, [this] { return connectDone_; });
@@ -182,8 +194,6 @@ PulseSoundPlayer::PulseSoundPlayer(std::string directory,
     lost_ = true;
   }
   pa_threaded_mainloop_unlock(loop_);
-  // Decoding waits for nobody: the window comes up while the sounds are read.
-  loader_ = std::thread([this] { loadBank(); });
 }
 
 PulseSoundPlayer::~PulseSoundPlayer() {
@@ -217,7 +227,10 @@ void PulseSoundPlayer::probeBank() {
 }
 
 void PulseSoundPlayer::loadBank() {
-  for (std::size_t i = 0; i < kBankSize && !closing_.load(); ++i) {
+  std::array<bool, kBankSize> read{};
+  for (std::size_t n = 0; n < kBankSize && !closing_.load(); ++n) {
+    const std::size_t i = nextToRead(read);
+    read[i] = true;
     if (!slots_[i].usable) continue;
     auto sound = std::make_shared<Sound>();
     std::string error;
@@ -236,6 +249,18 @@ void PulseSoundPlayer::loadBank() {
     }
     pa_threaded_mainloop_unlock(loop_);
   }
+}
+
+// The start sound is played while the bank is still being read; whatever is asked for goes
+// first, the rest in the bank's order.
+std::size_t PulseSoundPlayer::nextToRead(const std::array<bool, kBankSize>& read) const {
+  std::size_t next = kBankSize;
+  for (std::size_t i = 0; i < kBankSize; ++i) {
+    if (read[i]) continue;
+    if (asked_[i].load()) return i;
+    if (next == kBankSize) next = i;
+  }
+  return next;
 }
 
 void PulseSoundPlayer::connect() {
@@ -257,8 +282,14 @@ void PulseSoundPlayer::connect() {
         static_cast<PulseSoundPlayer*>(self)->onPlaybackEvent(type, index);
       },
       this);
-  // Never start a server of our own: the desktop's is the one to use.
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) != 0)
+  // Never start a server of our own: the desktop's is the one to use. Without one the call
+  // fails at once, calling the state callback from inside; the connection is ended here, once
+  // libpulse is done with the context, and once, with the server's own reason.
+  connecting_ = true;
+  const int refused = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+  connecting_ = false;
+  const pa_context_state_t state = pa_context_get_state(context_);
+  if (refused != 0 || state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
     connectionEnded();
 }
 
@@ -266,6 +297,7 @@ void PulseSoundPlayer::onContextState() {
   const pa_context_state_t state = pa_context_get_state(context_);
   if (state == PA_CONTEXT_READY) {
     ready_ = true;
+    silent_.store(false);
     pa_operation* op =
         pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr);
     if (op != nullptr) pa_operation_unref(op);
@@ -281,7 +313,7 @@ void PulseSoundPlayer::onContextState() {
     lost_ = false;
     everReady_ = true;
   } else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
-    connectionEnded();
+    if (!connecting_) connectionEnded();
     return;
   } else {
     return;
@@ -346,6 +378,7 @@ void PulseSoundPlayer::startUpload(std::size_t index) {
 
 void PulseSoundPlayer::forgetServer() {
   ready_ = false;
+  silent_.store(true);
   serverKnown_ = streamsOnly_ = false;
   for (HumStream& stream : streams_) stream.detach();
   for (Slot& slot : slots_) {
@@ -440,13 +473,7 @@ void PulseSoundPlayer::endPlayback(Slot& slot) {
   slot.playback = PA_INVALID_INDEX;
 }
 
-bool PulseSoundPlayer::isSilent() const {
-  if (loop_ == nullptr) return true;
-  pa_threaded_mainloop_lock(loop_);
-  const bool silent = !ready_;
-  pa_threaded_mainloop_unlock(loop_);
-  return silent;
-}
+bool PulseSoundPlayer::isSilent() const { return silent_.load(); }
 
 void PulseSoundPlayer::setVolume(int percent) {
   constexpr double kFullPercent = 100.0;
@@ -461,6 +488,7 @@ void PulseSoundPlayer::play(const std::string& name) {
   deliverWarnings();
   const std::optional<std::size_t> index = slotOf(name);
   if (!index || loop_ == nullptr) return;
+  asked_[*index].store(true);
   pa_threaded_mainloop_lock(loop_);
   Slot& slot = slots_[*index];
   if (slot.usable && !slot.refused && ready_) {
@@ -494,6 +522,9 @@ bool PulseSoundPlayer::isPlaying(const std::string& name) {
   deliverWarnings();
   const std::optional<std::size_t> index = slotOf(name);
   if (!index || loop_ == nullptr) return false;
+  // The hum's keep-alive asks this 100 times a second: while the last exact answer vouches for
+  // it, the answer costs a clock reading, not the lock the server's thread holds.
+  if (streams_[*index].surelyPlayingAt(HumStream::Clock::now())) return true;
   pa_threaded_mainloop_lock(loop_);
   const bool playing = streams_[*index].isPlaying() || slots_[*index].playing;
   pa_threaded_mainloop_unlock(loop_);
@@ -523,11 +554,15 @@ void PulseSoundPlayer::cleanUpServer() {
 }
 
 void PulseSoundPlayer::queueWarning(const std::string& line) {
-  std::lock_guard lock(warningsMutex_);
-  warnings_.push_back(oneLine(line));
+  {
+    std::lock_guard lock(warningsMutex_);
+    warnings_.push_back(oneLine(line));
+  }
+  warningsWaiting_.store(true);
 }
 
 void PulseSoundPlayer::deliverWarnings() {
+  if (!warningsWaiting_.exchange(false)) return;
   std::vector<std::string> lines;
   {
     std::lock_guard lock(warningsMutex_);

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "BuildInfo.h"
 #include "platform/qt/CommandLine.h"
@@ -71,7 +72,6 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   QApplication::setApplicationName(kApplicationName);
   QApplication::setApplicationVersion(build::kVersion);
   QGuiApplication::setDesktopFileName(build::kAppId);
-  QApplication::setWindowIcon(applicationIcon());
 
   const CommandLineResult parsed = parseCommandLine(QApplication::arguments(), build::kVersionUrl);
   if (const auto* print = std::get_if<PrintAndExit>(&parsed)) {
@@ -85,28 +85,32 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   const LaunchOptions& options = std::get<StartWith>(parsed).options;
 
   QtDesktop desktop(DesktopOptions{.soundsDir = options.soundsDir, .verbose = options.verbose});
-  // The interface description is loaded first, as the controller's outlets point into it; the
-  // controller goes first at the end.
-  MainWindow window(desktop.preferences());
-  desktop.attachView(&window);
-  ControllerHost controller(factory, desktop, options, window);
+  // Declared before the controller, so that it goes after it: the controller's outlets point
+  // into it.
+  std::unique_ptr<MainWindow> window;
+  // The controller starts first: its init plays the start sound, which should not wait for the
+  // fonts and the interface description (tens of milliseconds, far more on a busy machine).
+  // What it tells the view meanwhile, the desktop keeps until the window is there.
+  ControllerHost controller(factory, desktop, options);
   const std::string problem = controller.start();
   if (problem.empty() && !controller.output().empty()) {
-    desktop.attachView(nullptr);
     printToStandardOutput(controller.output());
     return EXIT_SUCCESS;
   }
   if (!problem.empty()) {
-    desktop.attachView(nullptr);
     writeStandardError(std::string(kApplicationName) + ": " + problem);
     return kUsageExitCode;
   }
-  window.connectActions(controller);
-  window.onReplayRequested(
+  QApplication::setWindowIcon(applicationIcon());
+  window = std::make_unique<MainWindow>(desktop.preferences());
+  desktop.attachView(window.get());
+  controller.attachWindow(*window);
+  window->connectActions(controller);
+  window->onReplayRequested(
       [&controller](const std::string& file) { return controller.replay(file); });
-  window.onPreferencesChanged([&desktop] { desktop.applyPreferences(); });
+  window->onPreferencesChanged([&desktop] { desktop.applyPreferences(); });
 
-  window.window().show();
+  window->window().show();
   // Only now can a signal's request to quit be read; until here it ended the process at once.
   const SignalQuit signalQuit;
   const int code = QApplication::exec();

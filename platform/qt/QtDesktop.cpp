@@ -123,6 +123,7 @@ void QtDesktop::showMotion(const MotionFrame& frame) {
 }
 
 void QtDesktop::showGlow(int level, int fadeMs) {
+  glow_ = GlowRequest{level, fadeMs};
   if (view_ != nullptr) view_->showGlow(level, fadeMs);
 }
 
@@ -136,6 +137,7 @@ void QtDesktop::attachView(WindowView* view) {
   if (view_ == nullptr) return;
   for (const auto& [topic, text] : notices_) view_->showNotice(topic, text);
   view_->offerDemo(demoOffered_);
+  if (glow_) view_->showGlow(glow_->level, glow_->fadeMs);
 }
 
 void QtDesktop::applyPreferences() { sounds_->setVolume(preferences_.soundVolume()); }

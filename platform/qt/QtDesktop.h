@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -103,6 +104,12 @@ class QtDesktop final : public Desktop {
   WindowView* view_ = nullptr;
   std::map<Notice, std::string> notices_;
   bool demoOffered_ = false;
+  // The last glow request, for a view attached after it: the controller starts before the window.
+  struct GlowRequest {
+    int level = 0;
+    int fadeMs = 0;
+  };
+  std::optional<GlowRequest> glow_;
   bool silent_ = false;
   std::unique_ptr<QObject> handOffs_;  // parent of running xdg-open processes
 };

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "platform/GlowModel.h"
+#include "platform/qt/BladeGlow.h"
 #include "platform/qt/ControllerHost.h"
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/QtDesktop.h"
@@ -67,15 +69,20 @@ class WindowViewTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// The first controller starts before the window is built (its init plays the start sound) and
+// gets the outlets once the window is there; a recording chosen later gets them at once.
 TEST_F(WindowViewTest, ARecordingReplacesTheControllerAndABadOneLeavesItRunning) {
   Factory factory;
   factory.refuse = "/recordings/bad.motion";
   auto* made = &factory;
   ControllerHost host([made](Desktop& d, const LaunchOptions& o) { return (*made)(d, o); },
-                      *desktop, LaunchOptions{}, *window);
+                      *desktop, LaunchOptions{});
   ASSERT_EQ(host.start(), "");
   ASSERT_EQ(factory.built.size(), 1u);
   StubDelegate* first = factory.built[0];
+  EXPECT_TRUE(first->calls.empty()) << "no outlets before there is a window";
+  host.attachWindow(*window);
+  EXPECT_NE(first->outlets.f1, nullptr);
   host.check();
   EXPECT_EQ(first->calls, (std::vector<std::string>{"setOutlets", "awakeFromNib", "check"}));
 
@@ -118,11 +125,15 @@ TEST_F(WindowViewTest, WhatWasSaidBeforeTheWindowCameIsShownWhenItDoes) {
   desktop->attachView(nullptr);
   desktop->showNotice(Notice::kSource, "Recording to /tmp/mine.motion");
   desktop->offerDemo(true);
+  desktop->showGlow(GlowModel::kFullLevel, 0);
   desktop->attachView(&later);
   auto* status = later.window().findChild<StatusLine*>("statusLine");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(), "Recording to /tmp/mine.motion");
   EXPECT_FALSE(status->demoButton().isHidden());
+  auto* blade = later.window().findChild<BladeGlow*>();
+  ASSERT_NE(blade, nullptr);
+  EXPECT_GT(blade->brightness(), 0.0) << "the light asked for before the window came";
   desktop->attachView(nullptr);
 }
 

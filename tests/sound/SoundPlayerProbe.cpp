@@ -1,4 +1,4 @@
-// Builds the SDL player on a folder and reports what it did, one line each, so a test can run
+// Builds the sound player on a folder and reports what it did, one line each, so a test can run
 // it in an environment it must not disturb itself (e.g. with no sound server).
 #include <iostream>
 

@@ -58,8 +58,7 @@ constexpr double kOverLongSeconds = 61.0;
 constexpr int kOverLongRate = 8000;
 
 fs::path makeTempDir(const std::string& what) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("lumiwand-" + what + "-" + std::to_string(getpid()));
+  fs::path dir = fs::temp_directory_path() / ("lumiwand-" + what + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -81,6 +80,7 @@ void writeOggTone(const fs::path& path, double seconds = kShortToneSeconds, int 
                                    "1",   path.string(), "synth", std::to_string(seconds), "sine",
                                    "440", "vol",         "0.5"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -174,7 +174,8 @@ TEST_F(SoundPlayerOnServer, IsPlayingFromPlayUntilTheSoundEnds) {
 }
 
 // Playing a name again restarts it on the same channel, so one stop silences it; were the
-// second play on a channel of its own, the recording would stay loud.
+// second play on a channel of its own, the recording would stay loud. A yes just before the
+// stop vouches for seconds of hum to come; the stop must end that promise too.
 TEST_F(SoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
   const std::size_t before = recorder_->frames();
   player_->play("idle0");
@@ -182,6 +183,7 @@ TEST_F(SoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
   ASSERT_TRUE(waitUntil([&] {
     return recorder_->loudestDbfs(before, recorder_->frames(), kWindowFrames) > kAudibleDbfs;
   })) << "the hum never reached the sink";
+  EXPECT_TRUE(player_->isPlaying("idle0"));
   player_->stop("idle0");
   EXPECT_FALSE(player_->isPlaying("idle0"));
   const std::size_t stopped = recorder_->frames();
@@ -294,6 +296,7 @@ ProbeResult runProbe(const fs::path& soundsDir, const std::vector<std::string>& 
   std::vector<std::string> env = extraEnv;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string probe = LUMIWAND_SOUND_PROBE;
@@ -344,6 +347,8 @@ TEST(SoundPlayerWithoutServer, WarnsOnceAndStaysSilentWithoutHanging) {
   }
   ASSERT_EQ(warnings.size(), 1u) << result.output;
   EXPECT_EQ(warnings[0].rfind("warn: Sound is off: ", 0), 0u) << warnings[0];
+  // The reason is the one the failed connection gave, not a guess made after it was gone.
+  EXPECT_NE(warnings[0].find("(Connection refused)"), std::string::npos) << warnings[0];
   EXPECT_NE(result.output.find("found " + std::to_string(kSoundBankSize) + "\n"), std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("playing 0\n"), std::string::npos) << result.output;
