@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QFont>
+#include <QPixmap>
 #include <QWidget>
 
 #include "platform/MotionPlotModel.h"
+#include "platform/qt/PlotStyle.h"
+#include "platform/qt/PlotTape.h"
 
 namespace lumiwand::qt {
 
 // The last ten seconds of the four readouts, with a mark at every gesture and the lines the
-// tick compares against drawn faintly. A painted widget rather than a chart library: it redraws
-// only when a tick arrives (nothing at rest), needs no extra package, and uses only the
-// palette's colours, so light and dark themes and 2x scaling come for free.
+// tick compares against drawn faintly. A painted widget rather than a chart library: it needs no
+// extra package and uses only the palette's colours, so light and dark themes and 2x scaling
+// come for free. What a tick changes is all a tick costs: the background, the legend and the
+// lines are kept in a picture until the scale, size or palette changes, the series grow on a
+// tape (PlotTape) one segment at a time, and only the part under the legend is repainted.
 class MotionPlot : public QWidget {
   Q_OBJECT
 
@@ -27,9 +33,28 @@ class MotionPlot : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Everything the background picture is drawn from.
+  struct BackdropKey {
+    QSize size;
+    qreal pixelRatio = 0;
+    qint64 palette = 0;
+    QFont font;
+    PlotScale scale;
+    GestureLines lines;
+    bool operator==(const BackdropKey&) const = default;
+  };
+
   bool isUniform() const;
+  int legendHeight() const;
+  // The part of the widget under the legend: all a tick changes.
+  QRect band() const;
+  PlotScale scale() const;
+  void paintBackdrop(const PlotScale& scale, qreal pixelRatio);
 
   MotionPlotModel model_;
+  PlotTape tape_;
+  QPixmap backdrop_;
+  BackdropKey backdropKey_;
 };
 
 }  // namespace lumiwand::qt

@@ -1,0 +1,112 @@
+// The live plot on the offscreen platform: drawn a tick at a time (as the window does, a few
+// columns per tick), it shows exactly what it would show drawn from scratch. CTest runs this
+// suite twice, at scale 1 and at scale 2.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "platform/qt/MotionPlot.h"
+#include "tests/support/QtTestApplication.h"
+
+namespace lumiwand::qt {
+namespace {
+
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
+
+constexpr QSize kPlotSize(420, 170);
+// The plot's margin and the pen's width beyond it.
+constexpr int kLeftEdgeColumns = 9;
+
+// A motion that exercises everything a tick may change: noise at rest, swings, strikes and hits
+// (marks), and one jolt large enough to stretch the axis until it scrolls out of the window.
+MotionFrame frameAt(int tick) {
+  MotionFrame frame;
+  frame.roll = 3 + tick % 2 + static_cast<int>(40 * std::sin(tick * 0.21));
+  frame.tilt = -6 + static_cast<int>(25 * std::cos(tick * 0.13));
+  frame.swing = (tick * 7) % 13 - 6;
+  frame.jolt = tick % 3;
+  frame.swung = tick % 17 == 5;
+  if (tick % 29 == 11) frame.impact = MotionImpact::kStrike;
+  if (tick % 41 == 20) frame.impact = MotionImpact::kHit;
+  if (tick == 30) frame.jolt = 400;
+  frame.lines = GestureLines{10, 90, 64};
+  return frame;
+}
+
+QImage picture(MotionPlot& plot) {
+  return plot.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Where two pictures differ right of column `from` (in logical pixels), for the failure message;
+// empty when they match.
+std::string differences(const QImage& a, const QImage& b, int from) {
+  if (a.size() != b.size()) return "sizes differ";
+  const int first = static_cast<int>(from * a.devicePixelRatio());
+  std::string found;
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = first; x < a.width(); ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y)) continue;
+      if (count++ == 0) {
+        found = "first at " + std::to_string(x) + "," + std::to_string(y) + " (device pixels)";
+      }
+    }
+  }
+  return count == 0 ? found : std::to_string(count) + " pixels differ, " + found;
+}
+
+struct TapeCase {
+  const char* name;
+  int ticks;
+  int ticksPerPaint;  // the window may miss paints when busy
+  bool dashesShown;   // dashes carry their phase from ticks scrolled out of a fresh plot's reach
+};
+
+void PrintTo(const TapeCase& c, std::ostream* out) { *out << c.name; }
+std::string caseName(const ::testing::TestParamInfo<TapeCase>& info) { return info.param.name; }
+
+class LivePlot : public ::testing::TestWithParam<TapeCase> {};
+
+TEST_P(LivePlot, DrawnTickByTickLooksAsDrawnAtOnce) {
+  const TapeCase& c = GetParam();
+  QPalette palette = QApplication::palette();
+  if (!c.dashesShown) {
+    for (const QPalette::ColorRole role :
+         {QPalette::Link, QPalette::LinkVisited, QPalette::WindowText}) {
+      palette.setColor(role, Qt::transparent);
+    }
+  }
+  MotionPlot live;
+  live.setPalette(palette);
+  live.resize(kPlotSize);
+  for (int tick = 0; tick < c.ticks; ++tick) {
+    live.push(frameAt(tick));
+    if (tick % c.ticksPerPaint == 0) (void)live.grab();
+  }
+  MotionPlot fresh;
+  fresh.setPalette(palette);
+  fresh.resize(kPlotSize);
+  for (int tick = 0; tick < c.ticks; ++tick) fresh.push(frameAt(tick));
+
+  // Once ticks scroll out, the plot's first columns show the segment from the tick before the
+  // window running off the edge, where a fresh drawing starts the line with a cap.
+  const int from = c.ticks > static_cast<int>(MotionPlotModel::kCapacity) ? kLeftEdgeColumns : 0;
+  EXPECT_EQ(differences(picture(live), picture(fresh), from), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, LivePlot,
+                         ::testing::Values(TapeCase{"FillingTheWindow", 80, 1, true},
+                                           TapeCase{"FillingTheWindowSkippingPaints", 80, 3, true},
+                                           TapeCase{"ScrollingPastTheStripsEnd", 330, 1, false},
+                                           TapeCase{"ScrollingSkippingPaints", 330, 4, false}),
+                         caseName);
+
+}  // namespace
+}  // namespace lumiwand::qt
