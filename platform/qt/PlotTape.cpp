@@ -96,10 +96,8 @@ void PlotTape::start(const MotionPlotModel& model, const Key& key, bool continui
   const QSize size(
       static_cast<int>(std::ceil((kWindowsPerStrip * key.scale.area.width() + 2 * kReach) * ratio)),
       static_cast<int>(std::ceil(key.band.height() * ratio)));
-  if (image_.size() != size) {
-    image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    image_.setDevicePixelRatio(ratio);
-  }
+  if (image_.size() != size) image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  image_.setDevicePixelRatio(ratio);
   // The oldest tick one reach in, and every tick at the same fraction of a pixel as it would be
   // on any other strip: the picture does not depend on when the strip started.
   base_ = std::floor((static_cast<double>(oldest) * key.scale.step() - kReach) * ratio) / ratio;

@@ -1,6 +1,6 @@
 // The live plot on the offscreen platform: drawn a tick at a time (as the window does, a few
-// columns per tick), it shows exactly what it would show drawn from scratch. CTest runs this
-// suite twice, at scale 1 and at scale 2.
+// columns per tick), it shows exactly what it would show drawn from scratch, also after a change
+// of theme. CTest runs this suite twice, at scale 1 and at scale 2.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -69,7 +69,10 @@ struct TapeCase {
   bool dashesShown;   // dashes carry their phase from ticks scrolled out of a fresh plot's reach
 };
 
-void PrintTo(const TapeCase& c, std::ostream* out) { *out << c.name; }
+// GoogleTest looks for this name.
+void PrintTo(const TapeCase& c, std::ostream* out) {  // NOLINT(readability-identifier-naming)
+  *out << c.name;
+}
 std::string caseName(const ::testing::TestParamInfo<TapeCase>& info) { return info.param.name; }
 
 class LivePlot : public ::testing::TestWithParam<TapeCase> {};
@@ -107,6 +110,35 @@ INSTANTIATE_TEST_SUITE_P(Ticks, LivePlot,
                                            TapeCase{"ScrollingPastTheStripsEnd", 330, 1, false},
                                            TapeCase{"ScrollingSkippingPaints", 330, 4, false}),
                          caseName);
+
+// A dark theme chosen while the plot runs: what was drawn in the old colours goes with them.
+TEST(LivePlotTheme, ASwitchOfThemeRepaintsEverythingInTheNewColours) {
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x24));
+  dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
+  dark.setColor(QPalette::Mid, QColor(0x60, 0x60, 0x66));
+  dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+  dark.setColor(QPalette::Link, QColor(0x29, 0x80, 0xb9));
+  dark.setColor(QPalette::LinkVisited, QColor(0x9b, 0x59, 0xb6));
+  constexpr int kBefore = 50;
+  constexpr int kAfter = 10;
+
+  MotionPlot live;
+  live.setPalette(light);
+  live.resize(kPlotSize);
+  for (int tick = 0; tick < kBefore + kAfter; ++tick) {
+    if (tick == kBefore) live.setPalette(dark);
+    live.push(frameAt(tick));
+    (void)live.grab();
+  }
+  MotionPlot fresh;
+  fresh.setPalette(dark);
+  fresh.resize(kPlotSize);
+  for (int tick = 0; tick < kBefore + kAfter; ++tick) fresh.push(frameAt(tick));
+  EXPECT_EQ(differences(picture(live), picture(fresh), 0), "");
+}
 
 }  // namespace
 }  // namespace lumiwand::qt
