@@ -11,8 +11,6 @@ namespace {
 // How far a series' pixels reach beyond its points: half the pen, its square cap turned any
 // way, and the antialiasing's pixel, with room to spare.
 constexpr double kReach = 2 * kSeriesWidth + 1;
-// The strip holds this many windows, so it starts afresh once per this many minus one.
-constexpr double kWindowsPerStrip = 2;
 
 std::uint64_t oldestTick(const MotionPlotModel& model) { return model.ticks() - model.size() + 1; }
 
@@ -62,65 +60,73 @@ void PlotTape::paint(QPainter& painter, const MotionPlotModel& model, const Plot
   const std::uint64_t newest = model.ticks();
   const bool onStrip =
       key == key_ && !image_.isNull() && drawn_ >= oldestTick(model) && drawn_ <= newest;
-  if (!onStrip || uOf(newest) + kReach > image_.width() / pixelRatio) {
-    start(model, key, onStrip, palette);
+  if (!onStrip) {
+    start(model, key, palette);
   } else if (drawn_ < newest) {
     extend(model, newest, palette);
   }
 
   // The newest tick on the area's right edge, the strip moved by whole pixels so its pixels
-  // land on the widget's as they were drawn.
+  // land on the widget's as they were drawn. Where the window crosses the strip's end, it is
+  // shown in two pieces.
   const double shiftPixels = std::round((scale.area.right() - uOf(newest)) * pixelRatio);
   shift_ = shiftPixels / pixelRatio;
-  const int left = static_cast<int>(std::round(scale.area.left() * pixelRatio));
-  const int right = static_cast<int>(std::ceil((scale.area.right() + kReach) * pixelRatio));
-  const int top = static_cast<int>(std::round(band.top() * pixelRatio));
-  const int sourceLeft = std::max(left - static_cast<int>(shiftPixels), 0);
-  const int sourceRight = std::min(right - static_cast<int>(shiftPixels), image_.width());
-  if (sourceRight <= sourceLeft) return;
-  const QRectF source(sourceLeft, 0, sourceRight - sourceLeft, image_.height());
-  const QRectF target((source.left() + shiftPixels) / pixelRatio, top / pixelRatio,
-                      source.width() / pixelRatio, source.height() / pixelRatio);
-  painter.drawImage(target, image_, source);
+  const auto shift = static_cast<std::int64_t>(shiftPixels);
+  const auto left = static_cast<std::int64_t>(std::round(scale.area.left() * pixelRatio));
+  const auto right =
+      static_cast<std::int64_t>(std::ceil((scale.area.right() + kReach) * pixelRatio));
+  const double top = std::round(band.top() * pixelRatio) / pixelRatio;
+  forEachTurn(left - shift, right - shift,
+              [&](std::int64_t origin, std::int64_t from, std::int64_t to) {
+                const QRectF source(static_cast<double>(from - origin), 0,
+                                    static_cast<double>(to - from), image_.height());
+                const QRectF target(static_cast<double>(from + shift) / pixelRatio, top,
+                                    source.width() / pixelRatio, source.height() / pixelRatio);
+                painter.drawImage(target, image_, source);
+              });
 }
 
-void PlotTape::start(const MotionPlotModel& model, const Key& key, bool continuing,
-                     const QPalette& palette) {
-  const std::uint64_t oldest = oldestTick(model);
-  std::array<double, kSeries.size()> startLength{};
-  if (continuing) {
-    for (std::size_t s = 0; s < kSeries.size(); ++s) startLength[s] = length_[s][slotOf(oldest)];
+template <typename Piece>
+void PlotTape::forEachTurn(std::int64_t from, std::int64_t to, Piece piece) const {
+  const std::int64_t width = image_.width();
+  const auto turnOf = [width](std::int64_t column) {
+    return (column >= 0 ? column : column - width + 1) / width;
+  };
+  for (std::int64_t turn = turnOf(from); turn <= turnOf(to - 1); ++turn) {
+    const std::int64_t start = turn * width;
+    piece(start, std::max(from, start), std::min(to, start + width));
   }
+}
+
+void PlotTape::start(const MotionPlotModel& model, const Key& key, const QPalette& palette) {
   key_ = key;
   const qreal ratio = key.pixelRatio;
-  const QSize size(
-      static_cast<int>(std::ceil((kWindowsPerStrip * key.scale.area.width() + 2 * kReach) * ratio)),
-      static_cast<int>(std::ceil(key.band.height() * ratio)));
+  // The window, the caps at both its ends, and room for the columns a tick draws.
+  const QSize size(static_cast<int>(std::ceil((key.scale.area.width() + 4 * kReach) * ratio)),
+                   static_cast<int>(std::ceil(key.band.height() * ratio)));
   if (image_.size() != size) image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
   image_.setDevicePixelRatio(ratio);
-  // The oldest tick one reach in, and every tick at the same fraction of a pixel as it would be
-  // on any other strip: the picture does not depend on when the strip started.
-  base_ = std::floor((static_cast<double>(oldest) * key.scale.step() - kReach) * ratio) / ratio;
-  for (std::size_t s = 0; s < kSeries.size(); ++s) length_[s][slotOf(oldest)] = startLength[s];
+  image_.fill(Qt::transparent);
+  const std::uint64_t oldest = oldestTick(model);
+  // Every tick at the same fraction of a pixel on any strip, however long the plot has run: the
+  // picture does not depend on when the strip started.
+  base_ = std::floor(static_cast<double>(oldest) * key.scale.step() * ratio) / ratio;
+  for (auto& lengths : length_) lengths[slotOf(oldest)] = 0;
   drawn_ = oldest;
   measure(model, model.ticks());
-  draw(model, oldest, model.ticks(),
-       QRectF(QPointF(0, key.band.top()), image_.deviceIndependentSize()), palette);
+  draw(model, oldest, model.ticks(), uOf(oldest) - kReach, palette);
 }
 
 void PlotTape::extend(const MotionPlotModel& model, std::uint64_t newest, const QPalette& palette) {
   const std::uint64_t last = drawn_;
   measure(model, newest);
-  // The columns from the last tick's cap, which the new segment's join replaces, to the new
-  // tick's cap; every segment reaching into them is drawn again, from a point far enough to the
+  // From the last tick's cap, which the new segment's join replaces, to the new tick's cap;
+  // every segment reaching into these columns is drawn again, from a point far enough to the
   // left that its start cap falls outside them.
-  const qreal ratio = key_.pixelRatio;
-  const double left = std::floor((uOf(last) - kReach) * ratio) / ratio;
-  const double right = std::ceil((uOf(newest) + kReach) * ratio) / ratio;
+  const double left = uOf(last) - kReach;
   std::uint64_t from = last;
-  while (from > oldestTick(model) && uOf(from) + kReach > left) --from;
-  draw(model, from, newest, QRectF(left, key_.band.top(), right - left, key_.band.height()),
-       palette);
+  while (from > oldestTick(model) && uOf(from) + kReach > left - 1) --from;
+  draw(model, from, newest, left, palette);
 }
 
 void PlotTape::measure(const MotionPlotModel& model, std::uint64_t newest) {
@@ -139,28 +145,37 @@ void PlotTape::measure(const MotionPlotModel& model, std::uint64_t newest) {
   drawn_ = newest;
 }
 
-void PlotTape::draw(const MotionPlotModel& model, std::uint64_t from, std::uint64_t to,
-                    const QRectF& columns, const QPalette& palette) {
+void PlotTape::draw(const MotionPlotModel& model, std::uint64_t from, std::uint64_t to, double left,
+                    const QPalette& palette) {
+  const qreal ratio = key_.pixelRatio;
+  const QRectF& band = key_.band;
   QPainter painter(&image_);
-  // The strip's y is the widget's.
-  painter.translate(0, -key_.band.top());
-  painter.setClipRect(columns);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(columns, Qt::transparent);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setRenderHint(QPainter::Antialiasing);
-  for (std::size_t s = 0; s < kSeries.size(); ++s) {
-    const Series& series = kSeries[s];
-    points_.clear();
-    for (std::uint64_t t = from; t <= to; ++t) {
-      points_.append(QPointF(uOf(t), key_.scale.yOf(frameOf(model, t).*series.value)));
+  const auto first = static_cast<std::int64_t>(std::floor(left * ratio));
+  const auto last = static_cast<std::int64_t>(std::ceil((uOf(to) + kReach) * ratio));
+  forEachTurn(first, last, [&](std::int64_t origin, std::int64_t begin, std::int64_t end) {
+    // x as the ticks' u less the turns before, y as the widget's.
+    painter.resetTransform();
+    painter.translate(-static_cast<double>(origin) / ratio, -band.top());
+    const QRectF columns(static_cast<double>(begin) / ratio, band.top(),
+                         static_cast<double>(end - begin) / ratio, band.height());
+    painter.setClipRect(columns);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(columns, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (std::size_t s = 0; s < kSeries.size(); ++s) {
+      const Series& series = kSeries[s];
+      points_.clear();
+      for (std::uint64_t t = from; t <= to; ++t) {
+        points_.append(QPointF(uOf(t), key_.scale.yOf(frameOf(model, t).*series.value)));
+      }
+      QPen pen = seriesPen(palette, series);
+      // The pattern goes on where the path so far left it; the offset counts pen widths.
+      pen.setDashOffset(length_[s][slotOf(from)] / kSeriesWidth);
+      painter.setPen(pen);
+      painter.drawPolyline(points_);
     }
-    QPen pen = seriesPen(palette, series);
-    // The pattern goes on where the path so far left it; the offset counts pen widths.
-    pen.setDashOffset(length_[s][slotOf(from)] / kSeriesWidth);
-    painter.setPen(pen);
-    painter.drawPolyline(points_);
-  }
+  });
 }
 
 }  // namespace lumiwand::qt
