@@ -4,6 +4,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace lumiwand::qt {
 namespace {
@@ -62,14 +65,42 @@ QSize MotionPlot::sizeHint() const { return {kPreferredWidth, kPreferredHeight};
 QSize MotionPlot::minimumSizeHint() const { return {kMinimumWidth, kMinimumHeight}; }
 
 void MotionPlot::push(const MotionFrame& frame) {
+  const bool full = model_.size() == MotionPlotModel::kCapacity;
   // A full window of one and the same tick looks the same after one more of it: at rest on a
   // steady sensor the plot costs nothing.
-  const bool unchanged = model_.size() == MotionPlotModel::kCapacity && model_.at(0) == frame &&
-                         model_.latest() == frame && model_.marks().empty() && isUniform();
+  const bool unchanged = full && model_.at(0) == frame && model_.latest() == frame &&
+                         model_.marks().empty() && isUniform();
+  const MotionFrame leaving = full ? model_.at(0) : MotionFrame{};
   model_.push(frame);
   if (unchanged) return;
   setAccessibleDescription(QString::fromStdString(model_.describe()));
-  update(band());
+  const PlotScale now = scale();
+  const QRect rows = seriesRows(now, full ? &leaving : nullptr);
+  // A new scale or new lines move everything under the legend.
+  const bool backdropHolds = now == shownScale_ && model_.lines() == shownLines_;
+  update(backdropHolds ? rows.united(shownRows_) : band());
+  shownScale_ = now;
+  shownLines_ = model_.lines();
+  shownRows_ = rows;
+}
+
+QRect MotionPlot::seriesRows(const PlotScale& plotScale, const MotionFrame* leaving) const {
+  std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+  std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+  const auto widen = [&](const MotionFrame& frame) {
+    for (const Series& series : kSeries) {
+      lowest = std::min(lowest, frame.*series.value);
+      highest = std::max(highest, frame.*series.value);
+    }
+  };
+  for (std::size_t i = 0; i < model_.size(); ++i) widen(model_.at(i));
+  if (leaving != nullptr) widen(*leaving);
+  if (lowest > highest) return {};
+  // A mark's size, its outline and the antialiasing around it.
+  constexpr int kReach = kMarkRadius + 4;
+  const int top = static_cast<int>(std::floor(plotScale.yOf(highest))) - kReach;
+  const int bottom = static_cast<int>(std::ceil(plotScale.yOf(lowest))) + kReach;
+  return QRect(0, top, width(), bottom - top + 1).intersected(band());
 }
 
 bool MotionPlot::isUniform() const {
@@ -82,6 +113,7 @@ bool MotionPlot::isUniform() const {
 void MotionPlot::clear() {
   model_.clear();
   tape_.reset();
+  shownScale_ = PlotScale{};
   setAccessibleDescription(QString::fromStdString(model_.describe()));
   update();
 }

@@ -46,13 +46,21 @@ class MotionPlot : public QWidget {
 
   bool isUniform() const;
   int legendHeight() const;
-  // The part of the widget under the legend: all a tick changes.
+  // The part of the widget under the legend: all a tick may change.
   QRect band() const;
   PlotScale scale() const;
+  // The rows the series and marks cover on `plotScale`, including the segment from the tick that
+  // just left the window, which still shows at the left edge.
+  QRect seriesRows(const PlotScale& plotScale, const MotionFrame* leaving) const;
   void paintBackdrop(const PlotScale& scale, qreal pixelRatio);
 
   MotionPlotModel model_;
   PlotTape tape_;
+  // What the last tick asked to be repainted: a tick at rest repaints only the rows its series
+  // cover now and covered before, a few of the plot's, while the scale holds.
+  PlotScale shownScale_;
+  GestureLines shownLines_;
+  QRect shownRows_;
   QPixmap backdrop_;
   BackdropKey backdropKey_;
 };

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -40,6 +44,17 @@ MotionFrame frameAt(int tick) {
   return frame;
 }
 
+// The dashes' phase carries on from ticks long gone, which a fresh plot never saw: where ticks
+// scroll out, only the solid series is shown for comparison.
+QPalette withoutDashedSeries() {
+  QPalette palette = QApplication::palette();
+  for (const QPalette::ColorRole role :
+       {QPalette::Link, QPalette::LinkVisited, QPalette::WindowText}) {
+    palette.setColor(role, Qt::transparent);
+  }
+  return palette;
+}
+
 QImage picture(MotionPlot& plot) {
   return plot.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
@@ -66,7 +81,7 @@ struct TapeCase {
   const char* name;
   int ticks;
   int ticksPerPaint;  // the window may miss paints when busy
-  bool dashesShown;   // dashes carry their phase from ticks scrolled out of a fresh plot's reach
+  bool dashesShown;
 };
 
 // GoogleTest looks for this name.
@@ -79,13 +94,7 @@ class LivePlot : public ::testing::TestWithParam<TapeCase> {};
 
 TEST_P(LivePlot, DrawnTickByTickLooksAsDrawnAtOnce) {
   const TapeCase& c = GetParam();
-  QPalette palette = QApplication::palette();
-  if (!c.dashesShown) {
-    for (const QPalette::ColorRole role :
-         {QPalette::Link, QPalette::LinkVisited, QPalette::WindowText}) {
-      palette.setColor(role, Qt::transparent);
-    }
-  }
+  const QPalette palette = c.dashesShown ? QApplication::palette() : withoutDashedSeries();
   MotionPlot live;
   live.setPalette(palette);
   live.resize(kPlotSize);
@@ -110,6 +119,91 @@ INSTANTIATE_TEST_SUITE_P(Ticks, LivePlot,
                                            TapeCase{"ScrollingPastTheStripsEnd", 330, 1, false},
                                            TapeCase{"ScrollingSkippingPaints", 330, 4, false}),
                          caseName);
+
+// Keeps what a shown widget would show on screen: each paint Qt sends it (for the region its
+// updates asked for) is copied into an image of the screen, and nothing else is.
+class ScreenCopy : public QObject {
+ public:
+  explicit ScreenCopy(QWidget& widget)
+      : widget_(widget),
+        screen_((QSizeF(widget.size()) * widget.devicePixelRatioF()).toSize(),
+                QImage::Format_ARGB32) {
+    screen_.setDevicePixelRatio(widget.devicePixelRatioF());
+    screen_.fill(Qt::black);
+    widget.installEventFilter(this);
+  }
+  int paints() const { return paints_; }
+  // Copies what the paints so far painted.
+  void copy() {
+    copying_ = true;
+    // render() puts the region's bounding rectangle at the offset given.
+    widget_.render(&screen_, painted_.boundingRect().topLeft(), painted_);
+    copying_ = false;
+    painted_ = QRegion();
+  }
+  const QImage& image() const { return screen_; }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !copying_) {
+      ++paints_;
+      painted_ += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& widget_;
+  QImage screen_;
+  QRegion painted_;
+  bool copying_ = false;
+  int paints_ = 0;
+};
+
+// A wave within the lines' scale while it is drawn, that scrolls out as the device rests.
+MotionFrame waveThenRest(int tick) {
+  constexpr int kWaveTicks = 30;
+  MotionFrame frame;
+  frame.lines = GestureLines{10, 90, 64};
+  if (tick < kWaveTicks) {
+    frame.roll = static_cast<int>(70 * std::sin(tick * 0.4));
+    frame.tilt = static_cast<int>(-50 * std::sin(tick * 0.3));
+    frame.jolt = tick % 9 == 4 ? 85 : 1;
+    frame.swung = tick % 9 == 4;
+    return frame;
+  }
+  frame.roll = 3 + tick % 2;
+  frame.tilt = -6;
+  return frame;
+}
+
+// What the screen shows, as the window paints it: a tick repaints only the rows its series
+// cover now and covered before, so any row a tick changes must be among them.
+TEST(LivePlotOnScreen, EveryTickRepaintsAllItChanges) {
+  constexpr int kTicks = 160;  // the wave scrolls out of the window
+  constexpr int kPaintDeadlineMs = 2000;
+  MotionPlot live;
+  live.setPalette(withoutDashedSeries());
+  live.resize(kPlotSize);
+  ScreenCopy screen(live);
+  live.show();
+  for (int tick = 0; tick < kTicks; ++tick) {
+    live.push(waveThenRest(tick));
+    const int before = screen.paints();
+    QElapsedTimer waited;
+    waited.start();
+    while (screen.paints() == before && waited.elapsed() < kPaintDeadlineMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_GT(screen.paints(), before) << "no paint for tick " << tick;
+    screen.copy();
+  }
+  MotionPlot fresh;
+  fresh.setPalette(withoutDashedSeries());
+  fresh.resize(kPlotSize);
+  for (int tick = 0; tick < kTicks; ++tick) fresh.push(waveThenRest(tick));
+  EXPECT_EQ(differences(screen.image(), picture(fresh), kLeftEdgeColumns), "");
+}
 
 // A dark theme chosen while the plot runs: what was drawn in the old colours goes with them.
 TEST(LivePlotTheme, ASwitchOfThemeRepaintsEverythingInTheNewColours) {
