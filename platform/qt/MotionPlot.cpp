@@ -97,9 +97,9 @@ QRect MotionPlot::seriesRows(const PlotScale& plotScale, const MotionFrame* leav
   if (leaving != nullptr) widen(*leaving);
   if (lowest > highest) return {};
   // A mark's size, its outline and the antialiasing around it.
-  constexpr int kReach = kMarkRadius + 4;
-  const int top = static_cast<int>(std::floor(plotScale.yOf(highest))) - kReach;
-  const int bottom = static_cast<int>(std::ceil(plotScale.yOf(lowest))) + kReach;
+  constexpr int kRowReach = kMarkRadius + 4;
+  const int top = static_cast<int>(std::floor(plotScale.yOf(highest))) - kRowReach;
+  const int bottom = static_cast<int>(std::ceil(plotScale.yOf(lowest))) + kRowReach;
   return QRect(0, top, width(), bottom - top + 1).intersected(band());
 }
 

@@ -15,7 +15,8 @@ namespace lumiwand::qt {
 // extra package and uses only the palette's colours, so light and dark themes and 2x scaling
 // come for free. What a tick changes is all a tick costs: the background, the legend and the
 // lines are kept in a picture until the scale, size or palette changes, the series grow on a
-// tape (PlotTape) one segment at a time, and only the part under the legend is repainted.
+// tape (PlotTape) one segment at a time, and only the rows the series cover now or covered
+// before are repainted (at rest, a few rows around zero).
 class MotionPlot : public QWidget {
   Q_OBJECT
 
