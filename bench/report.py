@@ -19,6 +19,8 @@ ADDED_GOAL_RATIO = 0.7
 PEAK_GOAL_MIB = 40.0
 FIRST_SOUND_GOAL_MS = 250.0
 TICK_GOAL_US = 50.0
+VIEW_CPU_GOAL_PERCENT = 0.3
+VIEW_PEAK_GOAL_MIB = 5.0
 TICK_PERIOD_MS = 100
 
 
@@ -183,6 +185,33 @@ def instruction_rows(counts):
     ]
 
 
+def view_rows(view, instructions):
+    """The live view against the same commit without it: what the view adds."""
+    rows = []
+    cases = (("no_motion", "no motion (no sensor)"),
+             ("rest", "ticking on rest.motion with the hum"))
+    for key, label in cases:
+        case = (view or {}).get(key)
+        name = "the window's live view, %s: added CPU (share of a core) / peak memory" % label
+        if case is None:
+            rows.append([name, "not measured", "", "", ""])
+            continue
+        cpu, peak = 100 * case["view_cpu_share"], case["view_peak_mib"]
+        peer = case["baseline"]
+        rows.append([name, "%+.2f %% / %+.1f MiB" % (cpu, peak),
+                     "the window without the view: %.2f %% / %s" % (100 * peer["cpu_share"],
+                                                                    mib(peer["peak_kib"])),
+                     "<= %.1f %% and <= %.0f MiB" % (VIEW_CPU_GOAL_PERCENT, VIEW_PEAK_GOAL_MIB),
+                     met(cpu <= VIEW_CPU_GOAL_PERCENT and peak <= VIEW_PEAK_GOAL_MIB)])
+    if instructions is not None:
+        rows.append(["the window's live view ticking at rest: added instructions per tick "
+                     "(callgrind, all threads, less the hum's keep-alive)",
+                     "%+.0f" % instructions["view_per_tick"],
+                     "the window without the view: %.0f per tick" % (
+                         instructions["baseline"]["per_tick"]), "", ""])
+    return rows
+
+
 def table(rows):
     header = ["figure", "measured", "peer, same run", "goal", "met"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
@@ -203,6 +232,7 @@ def main():
     rows += latency_rows(pipewire_latency, " on PipeWire")
     if pipewire_app is not None:
         rows += app_rows(pipewire_app)
+    rows += view_rows(load(args.folder, "view.json"), load(args.folder, "view-instructions.json"))
     rows += tick_rows(load(args.folder, "tick.json"), load(args.folder, "callgrind.json"))
     load_average = ", ".join("%.2f" % v for v in os.getloadavg())
     text = "%s\n\nMeasured %s on %d CPUs (load average %s).\n" % (

@@ -32,6 +32,9 @@ class MotionPlotModel {
   // index 0 is the oldest tick kept; size() - 1 the latest.
   const MotionFrame& at(std::size_t index) const;
   const MotionFrame& latest() const { return at(count_ - 1); }
+  // Ticks pushed since the start or the last clear: the latest kept tick's number, counting
+  // from 1, so the tick at index i is number ticks() - size() + 1 + i.
+  std::uint64_t ticks() const { return pushed_; }
 
   // Every swing, strike and hit in the window; a tick that both swings and strikes gets both.
   std::vector<PlotMark> marks() const;

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""What the window's live view costs at rest: this build against a baseline build without the
-view (e.g. the main branch's), both replaying a laptop at rest with the hum on, in alternation.
+"""What the window's live view costs: this build against its peer without the view (the same
+commit with the plot, the blade and the status line taken out of the window, built by
+bench/app/build-without-view), in alternation, in two cases:
 
-  view_cost.py --binary NEW --baseline OLD --rest-motion resources/motion/rest.motion
+  no motion  a replay whose first reading finds no sensor: the window rests, both timers stop
+  at rest    resources/motion/rest.motion, a laptop lying still, ticking with the hum on
+
+  view_cost.py --binary NEW --baseline PEER --rest-motion resources/motion/rest.motion --out F
 
 For each run: the CPU share of one core over a fixed window after a settle time (utime + stime
 from /proc), and the peak memory (VmHWM). The view's cost is the difference of the medians.
-Needs DISPLAY (an X server) and a sound server or SDL_AUDIODRIVER=dummy.
+Needs DISPLAY (an X server) and a sound server.
 """
 
 import argparse
@@ -18,9 +22,11 @@ import tempfile
 import time
 
 SETTLE = 3.0       # start-up, the first verdict and the start sound
-WINDOW = 20.0      # the measured rest
+WINDOW = 20.0      # the measured stretch
 ROUNDS = 3
 TICKS = os.sysconf("SC_CLK_TCK")
+# A replay whose first reading finds no sensor (getMotion's -2), wherever the bench runs.
+NO_SENSOR_REPLAY = "error -2\n"
 
 
 def cpu_seconds(pid):
@@ -37,13 +43,15 @@ def peak_memory_kib(pid):
     raise RuntimeError("no VmHWM for %d" % pid)
 
 
-def measure(binary, rest_motion):
+def measure(binary, replay):
     with tempfile.TemporaryDirectory() as config:
         env = dict(os.environ, XDG_CONFIG_HOME=config)
-        app = subprocess.Popen([binary, "--replay", rest_motion], env=env,
+        app = subprocess.Popen([binary, "--replay", replay], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             time.sleep(SETTLE)
+            if app.poll() is not None:
+                raise RuntimeError("%s ended early with status %d" % (binary, app.returncode))
             cpu0, t0 = cpu_seconds(app.pid), time.monotonic()
             time.sleep(WINDOW)
             cpu1, t1 = cpu_seconds(app.pid), time.monotonic()
@@ -53,17 +61,12 @@ def measure(binary, rest_motion):
             app.wait(timeout=10)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--baseline", required=True)
-    parser.add_argument("--rest-motion", required=True)
-    args = parser.parse_args()
+def compare(binary, baseline, replay):
     runs = {"view": [], "baseline": []}
     for _ in range(ROUNDS):
-        runs["view"].append(measure(args.binary, args.rest_motion))
-        runs["baseline"].append(measure(args.baseline, args.rest_motion))
-    result = {}
+        runs["view"].append(measure(binary, replay))
+        runs["baseline"].append(measure(baseline, replay))
+    result = {"runs": runs}
     for name, samples in runs.items():
         result[name] = {
             "cpu_share": statistics.median(s["cpu_share"] for s in samples),
@@ -71,7 +74,32 @@ def main():
         }
     result["view_cpu_share"] = result["view"]["cpu_share"] - result["baseline"]["cpu_share"]
     result["view_peak_mib"] = (result["view"]["peak_kib"] - result["baseline"]["peak_kib"]) / 1024
-    print(json.dumps(result, indent=2))
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--baseline", required=True)
+    parser.add_argument("--rest-motion", required=True)
+    parser.add_argument("--out", help="also write the JSON here")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as folder:
+        no_sensor = os.path.join(folder, "no-sensor.motion")
+        with open(no_sensor, "w") as replay:
+            replay.write(NO_SENSOR_REPLAY)
+        result = {
+            "window_s": WINDOW,
+            "rounds": ROUNDS,
+            "no_motion": compare(args.binary, args.baseline, no_sensor),
+            "rest": compare(args.binary, args.baseline, args.rest_motion),
+            "load_average": os.getloadavg(),
+        }
+    text = json.dumps(result, indent=2)
+    if args.out:
+        with open(args.out, "w") as out:
+            out.write(text + "\n")
+    print(text)
 
 
 if __name__ == "__main__":

@@ -110,11 +110,17 @@ void BladeGlow::paintEvent(QPaintEvent* /*event*/) {
         gradient);
     painter.restore();
   }
-  // Rendered at the device's pixel ratio, so it stays crisp at 2x.
-  const QPixmap pixmap =
-      picture_.pixmap(target.size().toSize(), devicePixelRatioF(), QIcon::Normal, QIcon::On);
+  // Rendered at the device's pixel ratio, so it stays crisp at 2x; the glow and the dimming
+  // are painted over and under it, so the drawing itself is only rendered again for a new size.
+  const qreal ratio = devicePixelRatioF();
+  const QSize size = target.size().toSize();
+  if (size != renderedSize_ || ratio != renderedRatio_) {
+    rendered_ = picture_.pixmap(size, ratio, QIcon::Normal, QIcon::On);
+    renderedSize_ = size;
+    renderedRatio_ = ratio;
+  }
   painter.setOpacity(lit_ ? 1.0 : kDimmedOpacity);
-  painter.drawPixmap(target.topLeft(), pixmap);
+  painter.drawPixmap(target.topLeft(), rendered_);
 }
 
 }  // namespace lumiwand::qt

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,6 +37,11 @@ class BladeGlow : public QWidget {
   void describe();
 
   QIcon picture_;
+  // picture_ as last painted, and the size and pixel ratio it was asked for: the drawing is
+  // rendered once per size, not once per frame.
+  QPixmap rendered_;
+  QSize renderedSize_;
+  qreal renderedRatio_ = 0;
   GlowModel glow_;
   QElapsedTimer clock_;
   QTimer frames_;

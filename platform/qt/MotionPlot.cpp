@@ -1,10 +1,12 @@
 #include "platform/qt/MotionPlot.h"
 
 #include <QAccessible>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygonF>
-#include <array>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace lumiwand::qt {
 namespace {
@@ -15,23 +17,8 @@ constexpr int kMinimumWidth = 240;
 constexpr int kMinimumHeight = 110;
 constexpr int kMargin = 6;
 constexpr int kMarkRadius = 4;
-constexpr qreal kSeriesWidth = 1.6;
 constexpr qreal kHeadroom = 1.1;
 constexpr int kFaintAlpha = 110;
-
-// Each series has its own palette colour and its own dash, so no one relies on colour alone.
-struct Series {
-  const char* name;
-  QPalette::ColorRole colour;
-  Qt::PenStyle dash;
-  std::int32_t MotionFrame::*value;
-};
-constexpr std::array kSeries{
-    Series{"Roll", QPalette::Highlight, Qt::SolidLine, &MotionFrame::roll},
-    Series{"Tilt", QPalette::Link, Qt::DashLine, &MotionFrame::tilt},
-    Series{"Swing", QPalette::LinkVisited, Qt::DotLine, &MotionFrame::swing},
-    Series{"Jolt", QPalette::WindowText, Qt::DashDotLine, &MotionFrame::jolt},
-};
 
 void drawMark(QPainter& painter, QPointF at, MarkKind kind) {
   const qreal r = kMarkRadius;
@@ -78,14 +65,42 @@ QSize MotionPlot::sizeHint() const { return {kPreferredWidth, kPreferredHeight};
 QSize MotionPlot::minimumSizeHint() const { return {kMinimumWidth, kMinimumHeight}; }
 
 void MotionPlot::push(const MotionFrame& frame) {
+  const bool full = model_.size() == MotionPlotModel::kCapacity;
   // A full window of one and the same tick looks the same after one more of it: at rest on a
   // steady sensor the plot costs nothing.
-  const bool unchanged = model_.size() == MotionPlotModel::kCapacity && model_.at(0) == frame &&
-                         model_.latest() == frame && model_.marks().empty() && isUniform();
+  const bool unchanged = full && model_.at(0) == frame && model_.latest() == frame &&
+                         model_.marks().empty() && isUniform();
+  const MotionFrame leaving = full ? model_.at(0) : MotionFrame{};
   model_.push(frame);
   if (unchanged) return;
   setAccessibleDescription(QString::fromStdString(model_.describe()));
-  update();
+  const PlotScale now = scale();
+  const QRect rows = seriesRows(now, full ? &leaving : nullptr);
+  // A new scale or new lines move everything under the legend.
+  const bool backdropHolds = now == shownScale_ && model_.lines() == shownLines_;
+  update(backdropHolds ? rows.united(shownRows_) : band());
+  shownScale_ = now;
+  shownLines_ = model_.lines();
+  shownRows_ = rows;
+}
+
+QRect MotionPlot::seriesRows(const PlotScale& plotScale, const MotionFrame* leaving) const {
+  std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+  std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+  const auto widen = [&](const MotionFrame& frame) {
+    for (const Series& series : kSeries) {
+      lowest = std::min(lowest, frame.*series.value);
+      highest = std::max(highest, frame.*series.value);
+    }
+  };
+  for (std::size_t i = 0; i < model_.size(); ++i) widen(model_.at(i));
+  if (leaving != nullptr) widen(*leaving);
+  if (lowest > highest) return {};
+  // A mark's size, its outline and the antialiasing around it.
+  constexpr int kRowReach = kMarkRadius + 4;
+  const int top = static_cast<int>(std::floor(plotScale.yOf(highest))) - kRowReach;
+  const int bottom = static_cast<int>(std::ceil(plotScale.yOf(lowest))) + kRowReach;
+  return QRect(0, top, width(), bottom - top + 1).intersected(band());
 }
 
 bool MotionPlot::isUniform() const {
@@ -97,23 +112,64 @@ bool MotionPlot::isUniform() const {
 
 void MotionPlot::clear() {
   model_.clear();
+  tape_.reset();
+  shownScale_ = PlotScale{};
   setAccessibleDescription(QString::fromStdString(model_.describe()));
   update();
 }
 
-void MotionPlot::paintEvent(QPaintEvent* /*event*/) {
+int MotionPlot::legendHeight() const { return fontMetrics().height() + kMargin; }
+
+QRect MotionPlot::band() const {
+  const int top = legendHeight();
+  return {0, top, width(), height() - top};
+}
+
+PlotScale MotionPlot::scale() const {
+  const int top = legendHeight() + kMargin;
+  return PlotScale{.area = QRectF(kMargin, top, width() - 2 * kMargin, height() - top - kMargin),
+                   .extent = model_.yExtent() * kHeadroom};
+}
+
+void MotionPlot::paintEvent(QPaintEvent* event) {
+  const qreal ratio = devicePixelRatioF();
+  const PlotScale plotScale = scale();
+  const BackdropKey key{size(), ratio, palette().cacheKey(), font(), plotScale, model_.lines()};
+  if (backdrop_.isNull() || !(key == backdropKey_)) {
+    paintBackdrop(plotScale, ratio);
+    backdropKey_ = key;
+  }
+
   QPainter painter(this);
+  const QRectF dirty(event->rect());
+  painter.drawPixmap(dirty, backdrop_, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+  if (plotScale.isEmpty()) return;
+  tape_.paint(painter, model_, plotScale, band(), palette(), ratio);
+
+  // Marks sit on the jolt for strikes and hits and on the swing for swings, over the series.
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(palette().color(QPalette::Text), 1.2));
+  for (const PlotMark& mark : model_.marks()) {
+    const MotionFrame& frame = model_.at(mark.index);
+    const double value = mark.kind == MarkKind::kSwing ? frame.swing : frame.jolt;
+    drawMark(painter, QPointF(tape_.xOf(model_, mark.index), plotScale.yOf(value)), mark.kind);
+  }
+}
+
+void MotionPlot::paintBackdrop(const PlotScale& plotScale, qreal ratio) {
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (backdrop_.size() != pixels) backdrop_ = QPixmap(pixels);
+  backdrop_.setDevicePixelRatio(ratio);
+  QPainter painter(&backdrop_);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPalette& pal = palette();
   painter.fillRect(rect(), pal.color(QPalette::Base));
 
   // The legend: one sample stroke per series with its name.
   const QFontMetrics metrics = fontMetrics();
-  const int legendHeight = metrics.height() + kMargin;
   int x = kMargin;
   for (const Series& series : kSeries) {
-    QPen pen(pal.color(series.colour), kSeriesWidth, series.dash);
-    painter.setPen(pen);
+    painter.setPen(seriesPen(pal, series));
     const int y = kMargin + metrics.height() / 2;
     painter.drawLine(x, y, x + 3 * kMargin, y);
     x += 4 * kMargin;
@@ -124,52 +180,22 @@ void MotionPlot::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(pal.color(QPalette::Text));
   const QString marks = QString::fromUtf8("\u25B3 swing  \u25C6 strike  \u25A0 hit");
   painter.drawText(x, kMargin + metrics.ascent(), marks);
-
-  const QRectF area(kMargin, legendHeight + kMargin, width() - 2 * kMargin,
-                    height() - legendHeight - 2 * kMargin);
-  if (area.height() <= 0 || area.width() <= 0) return;
-  const double extent = model_.yExtent() * kHeadroom;
-  const auto yOf = [&](double value) {
-    return area.center().y() - value / extent * area.height() / 2;
-  };
-  const double step = area.width() / static_cast<double>(MotionPlotModel::kCapacity - 1);
-  // The newest tick sits at the right edge; older ones scroll to the left.
-  const std::size_t offset = MotionPlotModel::kCapacity - model_.size();
-  const auto xOf = [&](std::size_t index) {
-    return area.left() + static_cast<double>(offset + index) * step;
-  };
+  if (plotScale.isEmpty()) return;
 
   // Straight horizontal lines need no antialiasing, and without it a dashed line is cheap.
+  const QRectF& area = plotScale.area;
   painter.setRenderHint(QPainter::Antialiasing, false);
   QColor faint = pal.color(QPalette::Mid);
   faint.setAlpha(kFaintAlpha);
   painter.setPen(QPen(faint, 1));
-  painter.drawLine(QPointF(area.left(), yOf(0)), QPointF(area.right(), yOf(0)));
+  painter.drawLine(QPointF(area.left(), plotScale.yOf(0)), QPointF(area.right(), plotScale.yOf(0)));
   const GestureLines lines = model_.lines();
   painter.setPen(QPen(faint, 1, Qt::DashLine));
   for (const double line : {lines.swing, -lines.swing, lines.strike, lines.hit}) {
-    if (line != 0)
-      painter.drawLine(QPointF(area.left(), yOf(line)), QPointF(area.right(), yOf(line)));
-  }
-
-  painter.setRenderHint(QPainter::Antialiasing);
-  for (const Series& series : kSeries) {
-    if (model_.empty()) break;
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(model_.size()));
-    for (std::size_t i = 0; i < model_.size(); ++i) {
-      line.append(QPointF(xOf(i), yOf(model_.at(i).*series.value)));
+    if (line != 0) {
+      painter.drawLine(QPointF(area.left(), plotScale.yOf(line)),
+                       QPointF(area.right(), plotScale.yOf(line)));
     }
-    painter.setPen(QPen(pal.color(series.colour), kSeriesWidth, series.dash));
-    painter.drawPolyline(line);
-  }
-
-  // Marks sit on the jolt for strikes and hits and on the swing for swings.
-  painter.setPen(QPen(pal.color(QPalette::Text), 1.2));
-  for (const PlotMark& mark : model_.marks()) {
-    const MotionFrame& frame = model_.at(mark.index);
-    const double value = mark.kind == MarkKind::kSwing ? frame.swing : frame.jolt;
-    drawMark(painter, QPointF(xOf(mark.index), yOf(value)), mark.kind);
   }
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <QFont>
+#include <QPixmap>
 #include <QWidget>
 
 #include "platform/MotionPlotModel.h"
+#include "platform/qt/PlotStyle.h"
+#include "platform/qt/PlotTape.h"
 
 namespace lumiwand::qt {
 
 // The last ten seconds of the four readouts, with a mark at every gesture and the lines the
-// tick compares against drawn faintly. A painted widget rather than a chart library: it redraws
-// only when a tick arrives (nothing at rest), needs no extra package, and uses only the
-// palette's colours, so light and dark themes and 2x scaling come for free.
+// tick compares against drawn faintly. A painted widget rather than a chart library: it needs no
+// extra package and uses only the palette's colours, so light and dark themes and 2x scaling
+// come for free. What a tick changes is all a tick costs: the background, the legend and the
+// lines are kept in a picture until the scale, size or palette changes, the series grow on a
+// tape (PlotTape) one segment at a time, and only the rows the series cover now or covered
+// before are repainted (at rest, a few rows around zero).
 class MotionPlot : public QWidget {
   Q_OBJECT
 
@@ -27,9 +34,36 @@ class MotionPlot : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Everything the background picture is drawn from.
+  struct BackdropKey {
+    QSize size;
+    qreal pixelRatio = 0;
+    qint64 palette = 0;
+    QFont font;
+    PlotScale scale;
+    GestureLines lines;
+    bool operator==(const BackdropKey&) const = default;
+  };
+
   bool isUniform() const;
+  int legendHeight() const;
+  // The part of the widget under the legend: all a tick may change.
+  QRect band() const;
+  PlotScale scale() const;
+  // The rows the series and marks cover on `plotScale`, including the segment from the tick that
+  // just left the window, which still shows at the left edge.
+  QRect seriesRows(const PlotScale& plotScale, const MotionFrame* leaving) const;
+  void paintBackdrop(const PlotScale& scale, qreal pixelRatio);
 
   MotionPlotModel model_;
+  PlotTape tape_;
+  // What the last tick asked to be repainted: a tick at rest repaints only the rows its series
+  // cover now and covered before, a few of the plot's, while the scale holds.
+  PlotScale shownScale_;
+  GestureLines shownLines_;
+  QRect shownRows_;
+  QPixmap backdrop_;
+  BackdropKey backdropKey_;
 };
 
 }  // namespace lumiwand::qt

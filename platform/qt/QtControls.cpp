@@ -9,7 +9,11 @@
 namespace lumiwand::qt {
 
 void LineEditField::setStringValue(const std::string& text) {
-  edit_->setText(QString::fromStdString(text));
+  // The readouts are written on every tick, mostly with what they already show: setting that
+  // again would repaint the field, announce a change to screen readers and drop a selection.
+  const QString value = QString::fromStdString(text);
+  if (value == edit_->text()) return;
+  edit_->setText(value);
 }
 
 std::string LineEditField::stringValue() const { return edit_->text().toStdString(); }

@@ -1,13 +1,22 @@
 // The window's own parts on the offscreen platform: switching to a recording without a restart,
-// and the status line's choice of what to say.
+// the status line's choice of what to say, and the About box.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
 #include <cstdlib>
+#include <optional>
 
+#include "BuildInfo.h"
 #include "platform/GlowModel.h"
 #include "platform/qt/BladeGlow.h"
 #include "platform/qt/ControllerHost.h"
@@ -135,6 +144,71 @@ TEST_F(WindowViewTest, WhatWasSaidBeforeTheWindowCameIsShownWhenItDoes) {
   ASSERT_NE(blade, nullptr);
   EXPECT_GT(blade->brightness(), 0.0) << "the light asked for before the window came";
   desktop->attachView(nullptr);
+}
+
+// What an open About box showed, taken while it was up.
+struct AboutShown {
+  QString title;
+  QString plainText;
+  QStringList links;      // each link's address
+  QStringList linkTexts;  // and the words it shows
+  bool linksOpen = false;
+};
+
+AboutShown readAboutBox(QMessageBox& box) {
+  AboutShown shown;
+  shown.title = box.windowTitle();
+  QTextDocument document;
+  document.setHtml(box.text());
+  shown.plainText = document.toPlainText();
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+      const QTextCharFormat format = fragment.fragment().charFormat();
+      if (!format.isAnchor()) continue;
+      shown.links << format.anchorHref();
+      shown.linkTexts << fragment.fragment().text();
+    }
+  }
+  for (const QLabel* label : box.findChildren<QLabel*>()) {
+    if (label->text() != box.text()) continue;
+    shown.linksOpen = label->openExternalLinks() &&
+                      label->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse);
+  }
+  return shown;
+}
+
+TEST_F(WindowViewTest, HelpAboutShowsTheVersionLicenceProjectPageAndRecordingCredits) {
+  QMainWindow& main = window->window();
+  auto* help = main.findChild<QMenu*>("helpMenu");
+  auto* about = main.findChild<QAction*>("actionAbout");
+  ASSERT_NE(help, nullptr);
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(help->actions().contains(about));
+  EXPECT_EQ(about->text().remove('&'), "About Lumiwand");
+
+  // The box is modal: it is read and closed from inside its own event loop.
+  std::optional<AboutShown> shown;
+  QTimer::singleShot(0, &main, [&shown] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    shown = readAboutBox(*box);
+    box->close();
+  });
+  about->trigger();
+
+  ASSERT_TRUE(shown.has_value()) << "Help > About Lumiwand showed no modal box";
+  EXPECT_EQ(shown->title, "About Lumiwand");
+  const QString text = shown->plainText;
+  EXPECT_TRUE(text.contains(QString("Lumiwand ") + build::kVersion)) << text.toStdString();
+  EXPECT_TRUE(text.contains("Licence: MIT")) << text.toStdString();
+  // The demo recordings are someone else's data: their source, licence and holder are named.
+  for (const char* credit : {"MIMSunit", "mHealth Research Group", "MIT licence",
+                             "Copyright (c) 2020, Northeastern University"}) {
+    EXPECT_TRUE(text.contains(credit)) << credit << " missing from: " << text.toStdString();
+  }
+  EXPECT_EQ(shown->links, QStringList{LUMIWAND_HOMEPAGE});
+  EXPECT_EQ(shown->linkTexts, QStringList{LUMIWAND_HOMEPAGE});
+  EXPECT_TRUE(shown->linksOpen) << "the project page must open on a click";
 }
 
 }  // namespace
