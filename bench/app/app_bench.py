@@ -11,8 +11,6 @@ server that scripts/test-env.sh starts (scripts/bench does it all):
 Writes one JSON object to the file named by --out.
 """
 
-import argparse
-import json
 import os
 import re
 import shutil
@@ -26,6 +24,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import proc_usage  # noqa: E402
+from bench_cli import app_parser, write_results  # noqa: E402
 from sink_capture import RATE, SinkCapture  # noqa: E402
 
 SILENCE_BEFORE = 0.15     # seconds of quiet sink wanted before a launch is timed
@@ -355,12 +354,7 @@ def measure_motion(binary, sounds, capture, workdir):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--app", required=True, help="the lumiwand program")
-    parser.add_argument("--sounds", required=True, help="the generated sound bank")
-    parser.add_argument("--rest-motion", required=True, help="a replay file of a laptop at rest")
-    parser.add_argument("--out", required=True, help="where the JSON results go")
+    parser = app_parser(__doc__)
     parser.add_argument("--parts", default="rest,motion",
                         help="which figures: rest (start, CPU, memory) and/or motion")
     args = parser.parse_args()
@@ -381,8 +375,7 @@ def main():
     finally:
         capture.stop()
         shutil.rmtree(workdir, ignore_errors=True)
-    with open(args.out, "w") as out:
-        json.dump(results, out, indent=1)
+    write_results(results, args.out)
 
 
 if __name__ == "__main__":

@@ -11,8 +11,6 @@ figures stay put however busy the machine is (its wall times and CPU shares do n
 Needs DISPLAY and the test sound server, like app_bench.py. Writes one JSON object.
 """
 
-import argparse
-import json
 import os
 import re
 import signal
@@ -20,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from bench_cli import app_parser, write_results
 
 STARTED_DEADLINE = 120.0  # seconds; the program runs some 50 times slower under callgrind
 STOP_DEADLINE = 10.0
@@ -167,19 +167,12 @@ def measure_rest(app, args, workdir):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--app", required=True, help="the lumiwand program")
-    parser.add_argument("--sounds", required=True, help="the generated sound bank")
-    parser.add_argument("--rest-motion", required=True, help="a replay file of a laptop at rest")
-    parser.add_argument("--out", required=True, help="where the JSON results go")
-    options = parser.parse_args()
+    options = app_parser(__doc__).parse_args()
     args = ["--sounds", options.sounds, "--replay", options.rest_motion]
     with tempfile.TemporaryDirectory(prefix="lumiwand-app-callgrind-") as workdir:
         results = measure_start(options.app, args, workdir)
         results.update(measure_rest(options.app, args, workdir))
-    with open(options.out, "w") as out:
-        json.dump(results, out, indent=1)
+    write_results(results, options.out)
 
 
 if __name__ == "__main__":

@@ -13,13 +13,13 @@ from /proc), and the peak memory (VmHWM). The view's cost is the difference of t
 Needs DISPLAY (an X server) and a sound server.
 """
 
-import argparse
-import json
 import os
 import statistics
 import subprocess
 import tempfile
 import time
+
+from bench_cli import comparison_parser, write_results
 
 SETTLE = 3.0       # start-up, the first verdict and the start sound
 WINDOW = 20.0      # the measured stretch
@@ -78,12 +78,7 @@ def compare(binary, baseline, replay):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--baseline", required=True)
-    parser.add_argument("--rest-motion", required=True)
-    parser.add_argument("--out", help="also write the JSON here")
-    args = parser.parse_args()
+    args = comparison_parser(__doc__).parse_args()
     with tempfile.TemporaryDirectory() as folder:
         no_sensor = os.path.join(folder, "no-sensor.motion")
         with open(no_sensor, "w") as replay:
@@ -95,11 +90,7 @@ def main():
             "rest": compare(args.binary, args.baseline, args.rest_motion),
             "load_average": os.getloadavg(),
         }
-    text = json.dumps(result, indent=2)
-    if args.out:
-        with open(args.out, "w") as out:
-            out.write(text + "\n")
-    print(text)
+    write_results(result, args.out, echo=True)
 
 
 if __name__ == "__main__":

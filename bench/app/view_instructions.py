@@ -11,13 +11,13 @@ whose share per tick valgrind's slowness changes), divided by the ticks (Lumiwan
 calls). Needs DISPLAY and a sound server.
 """
 
-import argparse
-import json
 import os
 import re
 import subprocess
 import tempfile
 import time
+
+from bench_cli import comparison_parser, write_results
 
 SETTLE_TICKS = 20     # ticks before collection starts: start-up, first verdict, start sound
 START_DEADLINE = 180  # seconds valgrind may take to bring the app to SETTLE_TICKS
@@ -97,22 +97,13 @@ def measure(binary, rest_motion, workdir, name):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--baseline", required=True)
-    parser.add_argument("--rest-motion", required=True)
-    parser.add_argument("--out", help="also write the JSON here")
-    args = parser.parse_args()
+    args = comparison_parser(__doc__).parse_args()
     with tempfile.TemporaryDirectory(prefix="lumiwand-view-callgrind-") as workdir:
         result = {"window_s": WINDOW,
                   "view": measure(args.binary, args.rest_motion, workdir, "view"),
                   "baseline": measure(args.baseline, args.rest_motion, workdir, "baseline")}
     result["view_per_tick"] = result["view"]["per_tick"] - result["baseline"]["per_tick"]
-    text = json.dumps(result, indent=2)
-    if args.out:
-        with open(args.out, "w") as out:
-            out.write(text + "\n")
-    print(text)
+    write_results(result, args.out, echo=True)
 
 
 if __name__ == "__main__":
