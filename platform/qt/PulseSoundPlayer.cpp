@@ -14,25 +14,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 #include "platform/OneLine.h"
 #include "platform/qt/HumStream.h"
 #include "platform/qt/SampleUpload.h"
+#include "platform/qt/SoundBankReader.h"
 #include "platform/qt/SoundFile.h"
 #include "platform/qt/SoundPlayer.h"
+#include "platform/qt/WarningQueue.h"
 
 namespace lumiwand::qt {
 namespace {
 
-constexpr std::size_t kBankSize = std::size(kSoundBankNames);
-constexpr std::array<std::string_view, 2> kExtensions = {".wav", ".ogg"};
 // Connecting waits on the sound server; past this the player carries on silently and keeps
 // trying in the background rather than freezing start-up.
 constexpr auto kConnectDeadline = std::chrono::seconds(5);
@@ -43,20 +41,8 @@ constexpr auto kCleanUpDeadline = std::chrono::seconds(1);
 constexpr auto kCleanUpPoll = std::chrono::milliseconds(5);
 constexpr const char* kClientName = "Lumiwand";
 
-std::optional<std::filesystem::path> fileFor(const std::filesystem::path& dir,
-                                             std::string_view name) {
-  for (std::string_view ext : kExtensions) {
-    std::filesystem::path candidate = dir / (std::string(name) + std::string(ext));
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
-  }
-  return std::nullopt;
-}
-
-// One name of the bank. Once the loader runs, everything but `file` is guarded by the main loop's
-// lock.
+// One name of the bank, guarded by the main loop's lock once the reader runs.
 struct Slot {
-  std::filesystem::path file;
   bool usable = false;   // a file whose header is sound and within the limits, until it fails
   bool refused = false;  // the server would not take it into its cache
   std::shared_ptr<const Sound> sound;
@@ -86,7 +72,7 @@ class PulseSoundPlayer final : public SoundPlayer {
   void play(const std::string& name) override;
   void stop(const std::string& name) override;
   bool isPlaying(const std::string& name) override;
-  int soundsFound() const override { return found_; }
+  int soundsFound() const override { return reader_.found(); }
   std::string directory() const override { return directory_; }
   bool isSilent() const override;
   void setVolume(int percent) override;
@@ -104,22 +90,19 @@ class PulseSoundPlayer final : public SoundPlayer {
   void reconnect();
 
  private:
-  void probeBank();
-  void loadBank();
-  std::size_t nextToRead(const std::array<bool, kBankSize>& read) const;
+  void onRead(std::size_t index, std::shared_ptr<const Sound> sound, const std::string& error);
   void connect();
   void forgetServer();
   void startPlayback(std::size_t slot);
   void endPlayback(Slot& slot);
   void cleanUpServer();
-  void queueWarning(const std::string& line);
-  void deliverWarnings();
   std::string sampleName(std::size_t slot) const;
   std::optional<std::size_t> slotOf(const std::string& name) const;
 
   std::string directory_;
-  std::function<void(const std::string&)> warn_;
-  int found_ = 0;
+  // Lines from the reader and the main loop, delivered on the caller's thread.
+  WarningQueue warnings_;
+  SoundBankReader reader_;
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   bool connecting_ = false;  // inside pa_context_connect
@@ -140,34 +123,27 @@ class PulseSoundPlayer final : public SoundPlayer {
   bool streamsOnly_ = false;
   std::size_t humSlot_ = 0;
   pa_volume_t volume_ = PA_VOLUME_NORM;
-  std::thread loader_;
   std::atomic<bool> closing_{false};
-  // Names played before their sound was read: the loader reads them next.
-  std::array<std::atomic<bool>, kBankSize> asked_{};
 
   // The first connection's outcome, awaited by the constructor for a bounded time.
   std::mutex connectMutex_;
   std::condition_variable connectSettled_;
   bool connectDone_ = false;
-
-  // Lines from the loader and the main loop, delivered on the caller's thread. The flag spares
-  // the caller the mutex on every call while there is nothing to deliver.
-  std::mutex warningsMutex_;
-  std::vector<std::string> warnings_;
-  std::atomic<bool> warningsWaiting_{false};
 };
 
 PulseSoundPlayer::PulseSoundPlayer(std::string directory,
                                    std::function<void(const std::string&)> warn)
-    : directory_(std::move(directory)), warn_(std::move(warn)) {
+    : directory_(std::move(directory)),
+      warnings_(std::move(warn)),
+      reader_(directory_, [this](const std::string& line) { warnings_.warnNow(line); }) {
   for (std::size_t i = 0; i < kBankSize; ++i) {
     tags_[i] = SlotTag{this, i};
     if (std::string_view(kSoundBankNames[i]) == kHumSoundName) humSlot_ = i;
+    slots_[i].usable = !reader_.file(i).empty();
   }
-  probeBank();
   loop_ = pa_threaded_mainloop_new();
   if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) != 0) {
-    warn_("Sound is off: cannot start the sound server connection");
+    warnings_.warnNow("Sound is off: cannot start the sound server connection");
     return;
   }
   pa_threaded_mainloop_lock(loop_);
@@ -175,7 +151,8 @@ PulseSoundPlayer::PulseSoundPlayer(std::string directory,
   pa_threaded_mainloop_unlock(loop_);
   // Decoding waits for nobody: it starts while the server answers, and the window comes up
   // while the sounds are read.
-  loader_ = std::thread([this] { loadBank(); });
+  reader_.start([this](std::size_t index, std::shared_ptr<const Sound> sound,
+                       const std::string& error) { onRead(index, std::move(sound), error); });
   {
     std::unique_lock lock(connectMutex_);
     connectSettled_.wait_for(lock, kConnectDeadline, [this] { return connectDone_; });
@@ -190,7 +167,7 @@ PulseSoundPlayer::PulseSoundPlayer(std::string directory,
     const std::string reason =
         settled ? lastError_
                 : "no answer within " + std::to_string(kConnectDeadline.count()) + " s";
-    warn_(oneLine("Sound is off: cannot open the sound device (" + reason + ")"));
+    warnings_.warnNow(oneLine("Sound is off: cannot open the sound device (" + reason + ")"));
     lost_ = true;
   }
   pa_threaded_mainloop_unlock(loop_);
@@ -198,7 +175,7 @@ PulseSoundPlayer::PulseSoundPlayer(std::string directory,
 
 PulseSoundPlayer::~PulseSoundPlayer() {
   closing_.store(true);
-  if (loader_.joinable()) loader_.join();
+  reader_.stop();
   if (loop_ == nullptr) return;
   pa_threaded_mainloop_lock(loop_);
   cleanUpServer();
@@ -208,59 +185,22 @@ PulseSoundPlayer::~PulseSoundPlayer() {
   pa_threaded_mainloop_free(loop_);
 }
 
-// Only headers are read here, so the count is known at once and a file beyond the limits is
-// named before anything is decoded.
-void PulseSoundPlayer::probeBank() {
-  for (std::size_t i = 0; i < kBankSize; ++i) {
-    std::optional<std::filesystem::path> file = fileFor(directory_, kSoundBankNames[i]);
-    if (!file) continue;
-    SoundFormat format;
-    std::string error;
-    if (!probeSoundFile(*file, format, error)) {
-      warn_(oneLine("Cannot load sound " + file->string() + ": " + error));
-      continue;
-    }
-    slots_[i].file = *file;
-    slots_[i].usable = true;
-    ++found_;
+void PulseSoundPlayer::onRead(std::size_t index, std::shared_ptr<const Sound> sound,
+                              const std::string& error) {
+  if (sound == nullptr)
+    warnings_.queue("Cannot load sound " + reader_.file(index).string() + ": " + error);
+  pa_threaded_mainloop_lock(loop_);
+  Slot& slot = slots_[index];
+  if (sound == nullptr) {
+    // Named once above; from now on the name is silent and never playing.
+    slot.usable = slot.wanted = slot.playing = false;
+    streams_[index].dropSound();
+  } else {
+    slot.sound = std::move(sound);
+    streams_[index].setSound(slot.sound);
+    if (serverKnown_ && !streamed(index)) startUpload(index);
   }
-}
-
-void PulseSoundPlayer::loadBank() {
-  std::array<bool, kBankSize> read{};
-  for (std::size_t n = 0; n < kBankSize && !closing_.load(); ++n) {
-    const std::size_t i = nextToRead(read);
-    read[i] = true;
-    if (!slots_[i].usable) continue;
-    auto sound = std::make_shared<Sound>();
-    std::string error;
-    const bool ok = decodeSoundFile(slots_[i].file, *sound, error);
-    if (!ok) queueWarning("Cannot load sound " + slots_[i].file.string() + ": " + error);
-    pa_threaded_mainloop_lock(loop_);
-    Slot& slot = slots_[i];
-    if (!ok) {
-      // Named once above; from now on the name is silent and never playing.
-      slot.usable = slot.wanted = slot.playing = false;
-      streams_[i].dropSound();
-    } else {
-      slot.sound = std::move(sound);
-      streams_[i].setSound(slot.sound);
-      if (serverKnown_ && !streamed(i)) startUpload(i);
-    }
-    pa_threaded_mainloop_unlock(loop_);
-  }
-}
-
-// The start sound is played while the bank is still being read; whatever is asked for goes
-// first, the rest in the bank's order.
-std::size_t PulseSoundPlayer::nextToRead(const std::array<bool, kBankSize>& read) const {
-  std::size_t next = kBankSize;
-  for (std::size_t i = 0; i < kBankSize; ++i) {
-    if (read[i]) continue;
-    if (asked_[i].load()) return i;
-    if (next == kBankSize) next = i;
-  }
-  return next;
+  pa_threaded_mainloop_unlock(loop_);
 }
 
 void PulseSoundPlayer::connect() {
@@ -309,7 +249,7 @@ void PulseSoundPlayer::onContextState() {
             },
             this))
       pa_operation_unref(info);
-    if (lost_) queueWarning("Sound server is back");
+    if (lost_) warnings_.queue("Sound server is back");
     lost_ = false;
     everReady_ = true;
   } else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
@@ -323,7 +263,7 @@ void PulseSoundPlayer::onContextState() {
 
 void PulseSoundPlayer::connectionEnded() {
   lastError_ = context_ != nullptr ? pa_strerror(pa_context_errno(context_)) : "out of memory";
-  if (ready_) queueWarning("Sound server connection lost; sounds are silent until it is back");
+  if (ready_) warnings_.queue("Sound server connection lost; sounds are silent until it is back");
   if (everReady_) lost_ = true;
   forgetServer();
   if (!reconnectDue_ && !closing_.load()) {
@@ -404,8 +344,8 @@ void PulseSoundPlayer::reconnect() {
 void PulseSoundPlayer::onUploaded(std::size_t index, bool ok, const std::string& error) {
   Slot& slot = slots_[index];
   if (!ok) {
-    queueWarning("Cannot load sound " + slot.file.string() + ": the sound server refused it (" +
-                 error + ")");
+    warnings_.queue("Cannot load sound " + reader_.file(index).string() +
+                    ": the sound server refused it (" + error + ")");
     slot.refused = true;
     slot.wanted = slot.playing = false;
     return;
@@ -485,10 +425,10 @@ void PulseSoundPlayer::setVolume(int percent) {
 }
 
 void PulseSoundPlayer::play(const std::string& name) {
-  deliverWarnings();
+  warnings_.deliver();
   const std::optional<std::size_t> index = slotOf(name);
   if (!index || loop_ == nullptr) return;
-  asked_[*index].store(true);
+  reader_.ask(*index);
   pa_threaded_mainloop_lock(loop_);
   Slot& slot = slots_[*index];
   if (slot.usable && !slot.refused && ready_) {
@@ -509,7 +449,7 @@ void PulseSoundPlayer::play(const std::string& name) {
 }
 
 void PulseSoundPlayer::stop(const std::string& name) {
-  deliverWarnings();
+  warnings_.deliver();
   const std::optional<std::size_t> index = slotOf(name);
   if (!index || loop_ == nullptr) return;
   pa_threaded_mainloop_lock(loop_);
@@ -519,7 +459,7 @@ void PulseSoundPlayer::stop(const std::string& name) {
 }
 
 bool PulseSoundPlayer::isPlaying(const std::string& name) {
-  deliverWarnings();
+  warnings_.deliver();
   const std::optional<std::size_t> index = slotOf(name);
   if (!index || loop_ == nullptr) return false;
   // The hum's keep-alive asks this 100 times a second: while the last exact answer vouches for
@@ -551,25 +491,6 @@ void PulseSoundPlayer::cleanUpServer() {
     pa_threaded_mainloop_lock(loop_);
   }
   pa_operation_unref(last);
-}
-
-void PulseSoundPlayer::queueWarning(const std::string& line) {
-  {
-    std::lock_guard lock(warningsMutex_);
-    warnings_.push_back(oneLine(line));
-  }
-  warningsWaiting_.store(true);
-}
-
-void PulseSoundPlayer::deliverWarnings() {
-  if (!warningsWaiting_.exchange(false)) return;
-  std::vector<std::string> lines;
-  {
-    std::lock_guard lock(warningsMutex_);
-    lines.swap(warnings_);
-  }
-  if (!warn_) return;
-  for (const std::string& line : lines) warn_(line);
 }
 
 std::string PulseSoundPlayer::sampleName(std::size_t index) const {
