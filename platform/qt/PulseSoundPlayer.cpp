@@ -45,7 +45,11 @@ constexpr const char* kClientName = "Lumiwand";
 struct Slot {
   bool usable = false;   // a file whose header is sound and within the limits, until it fails
   bool refused = false;  // the server would not take it into its cache
+  // The decoded samples, kept only while something needs them: a stream plays from them, or an
+  // upload is due. Once the server has answered an upload they are let go, and read again
+  // from the file if the server must be given them once more (it was lost or restarted).
   std::shared_ptr<const Sound> sound;
+  bool letGo = false;
   SampleUpload upload;
   bool cached = false;   // in the server's sample cache
   bool wanted = false;   // played before it was in the server's cache: play it once it is
@@ -91,6 +95,8 @@ class PulseSoundPlayer final : public SoundPlayer {
 
  private:
   void onRead(std::size_t index, std::shared_ptr<const Sound> sound, const std::string& error);
+  void keepForStream(std::size_t index);
+  void needSound(std::size_t index);
   void connect();
   void forgetServer();
   void startPlayback(std::size_t slot);
@@ -187,20 +193,39 @@ PulseSoundPlayer::~PulseSoundPlayer() {
 
 void PulseSoundPlayer::onRead(std::size_t index, std::shared_ptr<const Sound> sound,
                               const std::string& error) {
-  if (sound == nullptr)
-    warnings_.queue("Cannot load sound " + reader_.file(index).string() + ": " + error);
   pa_threaded_mainloop_lock(loop_);
   Slot& slot = slots_[index];
   if (sound == nullptr) {
-    // Named once above; from now on the name is silent and never playing.
-    slot.usable = slot.wanted = slot.playing = false;
+    // Named once; from now on the name is silent and never playing. A file that went or
+    // changed after its first reading is told apart: it played before.
+    warnings_.queue("Cannot load sound " + reader_.file(index).string() +
+                    (slot.letGo ? " again; it stays silent: " : ": ") + error);
+    slot.usable = slot.wanted = slot.playing = slot.letGo = false;
     streams_[index].dropSound();
   } else {
     slot.sound = std::move(sound);
-    streams_[index].setSound(slot.sound);
-    if (serverKnown_ && !streamed(index)) startUpload(index);
+    slot.letGo = false;
+    if (streamed(index)) {
+      keepForStream(index);
+    } else if (serverKnown_) {
+      startUpload(index);
+    }
   }
   pa_threaded_mainloop_unlock(loop_);
+}
+
+// A sound that plays on its own stream keeps its samples for as long as the player lives.
+void PulseSoundPlayer::keepForStream(std::size_t index) {
+  streams_[index].setSound(slots_[index].sound);
+  reader_.settle(index);
+}
+
+// The server needs a sound let go after an earlier upload: it is read from its file again.
+void PulseSoundPlayer::needSound(std::size_t index) {
+  Slot& slot = slots_[index];
+  if (!slot.letGo) return;
+  slot.letGo = false;
+  reader_.readAgain(index);
 }
 
 void PulseSoundPlayer::connect() {
@@ -297,11 +322,16 @@ void PulseSoundPlayer::onServerInfo(const pa_server_info* server) {
   streamsOnly_ = server == nullptr || server->server_name == nullptr ||
                  std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
   for (std::size_t i = 0; i < kBankSize; ++i) {
+    if (slots_[i].sound == nullptr) {
+      needSound(i);
+    } else if (streamed(i)) {
+      keepForStream(i);
+    } else {
+      startUpload(i);
+    }
     if (streamed(i)) {
       if (slots_[i].wanted) streams_[i].play();
       slots_[i].wanted = slots_[i].playing = false;
-    } else if (slots_[i].sound != nullptr) {
-      startUpload(i);
     }
   }
 }
@@ -343,6 +373,11 @@ void PulseSoundPlayer::reconnect() {
 
 void PulseSoundPlayer::onUploaded(std::size_t index, bool ok, const std::string& error) {
   Slot& slot = slots_[index];
+  // Answered either way: the samples wait for the next connection in the file, not in memory.
+  slot.sound.reset();
+  streams_[index].dropSound();  // held there if the sound was once streamed from another server
+  slot.letGo = true;
+  reader_.settle(index);
   if (!ok) {
     warnings_.queue("Cannot load sound " + reader_.file(index).string() +
                     ": the sound server refused it (" + error + ")");

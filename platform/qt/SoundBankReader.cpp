@@ -1,5 +1,9 @@
 #include "platform/qt/SoundBankReader.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -11,6 +15,14 @@ namespace lumiwand::qt {
 namespace {
 
 constexpr std::array<std::string_view, 2> kExtensions = {".wav", ".ogg"};
+
+// glibc keeps freed blocks below its mmap threshold (the bank's sounds are tens of kilobytes) in
+// its heaps, and trims a heap only from its top; trimming returns every free page.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 std::optional<std::filesystem::path> fileFor(const std::filesystem::path& dir,
                                              std::string_view name) {
@@ -41,35 +53,83 @@ SoundBankReader::SoundBankReader(const std::string& directory, const Warn& warn)
 
 void SoundBankReader::start(Read read) {
   read_ = std::move(read);
+  {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < kBankSize; ++i) due_[i] = !files_[i].empty();
+  }
   thread_ = std::thread([this] { run(); });
 }
 
+void SoundBankReader::readAgain(std::size_t index) {
+  {
+    std::lock_guard lock(mutex_);
+    if (files_[index].empty() || held_[index]) return;
+    due_[index] = true;
+  }
+  changed_.notify_all();
+}
+
+void SoundBankReader::settle(std::size_t index) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!held_[index]) return;
+    held_[index] = false;
+    --heldCount_;
+    trimDue_ = true;
+  }
+  changed_.notify_all();
+}
+
 void SoundBankReader::stop() {
-  closing_.store(true);
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
+// Waits for work only: nothing here runs on a clock, so an idle reader costs no wake-up.
 void SoundBankReader::run() {
-  std::array<bool, kBankSize> read{};
-  for (std::size_t n = 0; n < kBankSize && !closing_.load(); ++n) {
-    const std::size_t i = nextToRead(read);
-    read[i] = true;
-    if (files_[i].empty()) continue;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] {
+      return closing_ || nextToRead().has_value() || (trimDue_ && heldCount_ == 0);
+    });
+    if (closing_) return;
+    const std::optional<std::size_t> next = nextToRead();
+    if (!next) {
+      trimDue_ = false;
+      lock.unlock();
+      returnFreedMemory();
+      lock.lock();
+      continue;
+    }
+    const std::size_t i = *next;
+    due_[i] = false;
+    held_[i] = true;
+    ++heldCount_;
+    lock.unlock();
     auto sound = std::make_shared<Sound>();
     std::string error;
-    if (!decodeSoundFile(files_[i], *sound, error)) sound.reset();
+    if (!decodeSoundFile(files_[i], *sound, error)) {
+      sound.reset();
+      settle(i);
+    }
     read_(i, std::move(sound), error);
+    lock.lock();
   }
 }
 
 // The start sound is played while the bank is still being read; whatever is asked for goes
 // first, the rest in the bank's order.
-std::size_t SoundBankReader::nextToRead(const std::array<bool, kBankSize>& read) const {
-  std::size_t next = kBankSize;
+std::optional<std::size_t> SoundBankReader::nextToRead() const {
+  if (heldCount_ >= kMostHeld) return std::nullopt;
+  std::optional<std::size_t> next;
   for (std::size_t i = 0; i < kBankSize; ++i) {
-    if (read[i]) continue;
+    if (!due_[i]) continue;
     if (asked_[i].load()) return i;
-    if (next == kBankSize) next = i;
+    if (!next) next = i;
   }
   return next;
 }

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +23,12 @@ inline constexpr std::size_t kBankSize = std::size(kSoundBankNames);
 // file beyond the limits is named before anything is decoded; their sounds are decoded on a
 // thread of the reader's own, so the window comes up while they are read, a name asked for
 // before the others.
+//
+// A sound handed over is held until the player settles it: keeps it (for a stream) or lets it
+// go (the server has it in its cache). While kMostHeld are held the reader waits, so the bank is
+// never all in memory at once merely because the server is slower than the disk. A sound let
+// go is read again from its file when the player asks. Once nothing is held or due and some
+// sound was settled, the reader hands the freed memory back to the system.
 class SoundBankReader {
  public:
   using Warn = std::function<void(const std::string&)>;
@@ -42,19 +51,34 @@ class SoundBankReader {
   void start(Read read);
   // The name was played: read it before the others still to read. From any thread.
   void ask(std::size_t index) { asked_[index].store(true); }
+  // Reads the name's file once more; its earlier sound was let go. From any thread.
+  void readAgain(std::size_t index);
+  // The player is done holding the sound handed over for the name. From any thread.
+  void settle(std::size_t index);
   // Ends the reading; a file being decoded is finished first. Nothing is read after it returns.
   void stop();
 
  private:
+  // Sounds handed over and not yet settled, at most: one uploading while the next is decoded.
+  static constexpr std::size_t kMostHeld = 2;
+
   void run();
-  std::size_t nextToRead(const std::array<bool, kBankSize>& read) const;
+  // The next name to read, or none to read now; with the mutex held.
+  std::optional<std::size_t> nextToRead() const;
 
   std::array<std::filesystem::path, kBankSize> files_;
   int found_ = 0;
   Read read_;
   std::thread thread_;
-  std::atomic<bool> closing_{false};
   std::array<std::atomic<bool>, kBankSize> asked_{};
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool closing_ = false;
+  std::array<bool, kBankSize> due_{};   // to be read
+  std::array<bool, kBankSize> held_{};  // handed over, not yet settled
+  std::size_t heldCount_ = 0;
+  bool trimDue_ = false;  // settled since memory was last handed back
 };
 
 }  // namespace lumiwand::qt
