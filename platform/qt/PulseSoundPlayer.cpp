@@ -220,12 +220,10 @@ void PulseSoundPlayer::keepForStream(std::size_t index) {
   reader_.settle(index);
 }
 
-// The server needs a sound let go after an earlier upload: it is read from its file again.
+// The server needs a sound let go after an earlier upload: it is read from its file again. Asked
+// twice (the server went and came back again meanwhile), the reader reads it once.
 void PulseSoundPlayer::needSound(std::size_t index) {
-  Slot& slot = slots_[index];
-  if (!slot.letGo) return;
-  slot.letGo = false;
-  reader_.readAgain(index);
+  if (slots_[index].letGo) reader_.readAgain(index);
 }
 
 void PulseSoundPlayer::connect() {
