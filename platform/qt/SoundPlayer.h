@@ -30,8 +30,9 @@ class SoundPlayer {
 // The player on the desktop's sound server (PulseAudio, or PipeWire through its PulseAudio
 // service). The hum plays on a long-buffered stream of its own; every other sound goes into the
 // server's sample cache once and plays from there on request, so a strike starts within the
-// server's next mix and nothing of ours runs while it sounds. Files are decoded off the
-// caller's thread, each within the limits of SoundFile.h.
+// server's next mix and nothing of ours runs while it sounds; once the server has a sound, the
+// player keeps no copy and reads the file again should the server be lost or restarted. Files
+// are decoded off the caller's thread, each within the limits of SoundFile.h.
 //
 // warn receives one line per problem: a file that cannot be played, no sound server at start,
 // the server going away and coming back. Without a server every call is silent and the player
