@@ -42,22 +42,42 @@ std::uint64_t bytesFor(milliseconds span, const pa_sample_spec& spec) {
 
 void HumStream::attach(pa_context* context) {
   context_ = context;
-  if (wanted_) play();
+  if (wanted_) {
+    play();
+  } else {
+    prime();
+  }
 }
 
 void HumStream::detach() {
-  stop();
+  wanted_ = false;
+  close();
   context_ = nullptr;
 }
 
 void HumStream::setSound(std::shared_ptr<const Sound> sound) {
+  close();
   sound_ = std::move(sound);
-  if (wanted_) play();
+  if (wanted_) {
+    play();
+  } else {
+    prime();
+  }
 }
 
 void HumStream::dropSound() {
-  stop();
+  wanted_ = false;
+  close();
   sound_.reset();
+}
+
+void HumStream::setPrimed(bool primed) {
+  primeAhead_ = primed;
+  if (primed) {
+    prime();
+  } else if (corked_) {
+    close();
+  }
 }
 
 void HumStream::play() {
@@ -67,6 +87,15 @@ void HumStream::play() {
     return;
   }
   wanted_ = false;
+  if (corked_) {
+    // Not ready yet: its bytes may not be with the server either, so a fresh stream is as soon.
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+      corked_ = false;
+      if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(op);
+      return;
+    }
+    close();
+  }
   if (stream_ != nullptr) {
     const std::uint64_t end = copies_ * sound_->bytes();
     const std::uint64_t heard = heardBytes();
@@ -79,14 +108,21 @@ void HumStream::play() {
       return;
     }
     // Still sounding: a replay restarts it. Long over: start afresh, so it plays from the top.
-    stop();
+    close();
   }
-  open();
+  open(false);
 }
 
 void HumStream::stop() {
   wanted_ = false;
+  if (corked_) return;  // the next play's, not heard
+  close();
+  prime();
+}
+
+void HumStream::close() {
   sureUntil_.store(0, std::memory_order_relaxed);
+  corked_ = false;
   if (stream_ == nullptr) return;
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -100,7 +136,7 @@ void HumStream::stop() {
 
 bool HumStream::isPlaying() {
   if (wanted_) return true;
-  if (stream_ == nullptr || sound_ == nullptr) return false;
+  if (stream_ == nullptr || sound_ == nullptr || corked_) return false;
   const std::uint64_t ended = copies_ * sound_->bytes() - joinLeadBytes();
   const std::uint64_t heard = heardBytes();
   if (heard >= ended) return false;
@@ -117,7 +153,11 @@ bool HumStream::surelyPlayingAt(Clock::time_point now) const {
   return now.time_since_epoch().count() < sureUntil_.load(std::memory_order_relaxed);
 }
 
-void HumStream::open() {
+void HumStream::prime() {
+  if (primeAhead_ && stream_ == nullptr && sound_ != nullptr && context_ != nullptr) open(true);
+}
+
+void HumStream::open(bool corked) {
   const pa_sample_spec spec = specOf(*sound_);
   pa_channel_map map;
   pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
@@ -135,12 +175,16 @@ void HumStream::open() {
   // The position is interpolated on our clock from a reading taken when the stream starts and
   // whenever a copy joins; automatic readings would cost a round trip to the server several
   // times a second for a drift of a few parts per million.
-  const auto flags = PA_STREAM_INTERPOLATE_TIMING;
+  // Corked, the server asks for the buffer's worth at once, which is how the primed stream gets
+  // its bytes before the play.
+  const auto flags = static_cast<pa_stream_flags_t>(
+      PA_STREAM_INTERPOLATE_TIMING | (corked ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
+  corked_ = corked;
   copies_ = 1;
   written_ = 0;
   pa_cvolume volume;
   pa_cvolume_set(&volume, sound_->channels, volume_);
-  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) != 0) stop();
+  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) != 0) close();
 }
 
 void HumStream::setVolume(pa_volume_t volume) {
@@ -202,8 +246,10 @@ void HumStream::updatePosition() {
 void HumStream::onState(pa_stream* stream, void* self) {
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_READY) static_cast<HumStream*>(self)->updatePosition();
+  // Not primed again here: a server that fails streams would fail the next one at once too. The
+  // next play or stop primes it.
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-    static_cast<HumStream*>(self)->stop();
+    static_cast<HumStream*>(self)->close();
 }
 
 }  // namespace lumiwand::qt
