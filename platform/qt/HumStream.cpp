@@ -12,15 +12,20 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// What the server keeps queued of the hum: long enough that this process wakes only a few
-// times a second to top it up, short enough that the server does not ask its device for a
-// long period, which would hold back the effects played beside the hum.
+// What the server keeps queued of a sound, and how much of it may run out before it is topped
+// up (the time between two of our wake-ups), on a server that does not rewind (PipeWire): long
+// enough that this process wakes only a few times a second, short enough not to hold back the
+// sounds played beside it. The server asks its sink for target - 2 * top-up of latency
+// (PulseAudio 16): at half the target that is nothing, and the sink, then at its 0.5 ms minimum,
+// wakes the server thousands of times a second (measured: +5,400 wake-ups/s and 12 % of a core
+// for 500/250 ms), so the top-up stays a quarter of the target.
 constexpr milliseconds kBufferTarget{500};
-// How much of it may run out before it is topped up: the time between two wake-ups. The server
-// asks its sink for kBufferTarget - 2 * kTopUp of latency (PulseAudio 16): at half the target
-// that is nothing, and the sink, then at its 0.5 ms minimum, wakes the server thousands of
-// times a second (measured: +5,400 wake-ups/s and 12 % of a core for 500/250 ms).
 constexpr milliseconds kTopUp{125};
+// The same on a server that rewinds its sink to mix a new sound in at once (PulseAudio), where
+// the device's longer period holds nothing back: half the top-ups, and the server's wake-ups for
+// the hum down from 23 to 14 a second above its idle share (bench/README.md).
+constexpr milliseconds kRewindingBufferTarget{1000};
+constexpr milliseconds kRewindingTopUp{250};
 // How early the hum counts as ended. The controller looks every 10 ms from the window's
 // thread; this leaves room for that thread being held up by far more than one look.
 constexpr milliseconds kJoinLead{200};
@@ -71,6 +76,8 @@ void HumStream::dropSound() {
   sound_.reset();
 }
 
+void HumStream::setServerRewinds(bool rewinds) { serverRewinds_ = rewinds; }
+
 void HumStream::setPrimed(bool primed) {
   primeAhead_ = primed;
   if (primed) {
@@ -92,6 +99,8 @@ void HumStream::play() {
     if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
       corked_ = false;
       if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(op);
+      // The reading taken when it became ready is from before it started.
+      updatePosition();
       return;
     }
     close();
@@ -168,9 +177,11 @@ void HumStream::open(bool corked) {
   pa_stream_set_underflow_callback(stream_, &HumStream::onUnderflow, this);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(bytesFor(kBufferTarget, spec));
+  attr.tlength = static_cast<std::uint32_t>(
+      bytesFor(serverRewinds_ ? kRewindingBufferTarget : kBufferTarget, spec));
   attr.prebuf = 0;  // start with the first bytes; never stall waiting for a full buffer
-  attr.minreq = static_cast<std::uint32_t>(bytesFor(kTopUp, spec));
+  attr.minreq =
+      static_cast<std::uint32_t>(bytesFor(serverRewinds_ ? kRewindingTopUp : kTopUp, spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   // The position is interpolated on our clock from a reading taken when the stream starts and
   // whenever a copy joins; automatic readings would cost a round trip to the server several

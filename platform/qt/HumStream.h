@@ -57,6 +57,9 @@ class HumStream {
   bool surelyPlayingAt(Clock::time_point now) const;
   // The loudness it plays at, from now on and for streams it opens later.
   void setVolume(pa_volume_t volume);
+  // Whether the server rewinds its sink to mix a new sound in at once (PulseAudio does, PipeWire
+  // does not): then the streams it opens from now on keep a longer buffer.
+  void setServerRewinds(bool rewinds);
   // Keep the next play's stream open and corked ahead of the play (see above), or not.
   void setPrimed(bool primed);
 
@@ -80,6 +83,7 @@ class HumStream {
   std::shared_ptr<const Sound> sound_;
   pa_stream* stream_ = nullptr;
   bool wanted_ = false;  // played before its sound or its server was there
+  bool serverRewinds_ = false;
   bool primeAhead_ = false;
   bool corked_ = false;  // stream_ is the primed one, not yet played
   // Copies queued since the stream opened, back to back, and how much of them is written.

@@ -357,8 +357,9 @@ void PulseSoundPlayer::onServerInfo(const pa_server_info* server) {
   streamsOnly_ = server == nullptr || server->server_name == nullptr ||
                  std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
   for (std::size_t i = 0; i < kBankSize; ++i) {
-    // No rewind there: a sound is heard sooner from a stream opened ahead. Not the hum, which
-    // plays on from its first play.
+    // PulseAudio rewinds to mix a sound in at once; PipeWire does not, so there a sound is heard
+    // sooner from a stream opened ahead. Not the hum, which plays on from its first play.
+    streams_[i].setServerRewinds(!streamsOnly_);
     streams_[i].setPrimed(streamsOnly_ && i != humSlot_);
     if (streamed(i)) {
       if (slots_[i].wanted) streams_[i].play();
