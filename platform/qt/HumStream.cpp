@@ -88,6 +88,7 @@ void HumStream::setPrimed(bool primed) {
 }
 
 void HumStream::play() {
+  played_ = true;
   if (sound_ == nullptr || context_ == nullptr) {
     // Heard as soon as the sound and the server are both there.
     wanted_ = sound_ == nullptr;
@@ -163,7 +164,8 @@ bool HumStream::surelyPlayingAt(Clock::time_point now) const {
 }
 
 void HumStream::prime() {
-  if (primeAhead_ && stream_ == nullptr && sound_ != nullptr && context_ != nullptr) open(true);
+  if (primeAhead_ && played_ && stream_ == nullptr && sound_ != nullptr && context_ != nullptr)
+    open(true);
 }
 
 void HumStream::open(bool corked) {

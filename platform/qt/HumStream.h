@@ -22,7 +22,8 @@ namespace lumiwand::qt {
 // Where the server cannot mix a new playback into the block it is playing (PipeWire), a sound
 // may be kept primed: its next stream is opened corked and filled ahead, so a play only uncorks
 // it and the first samples go out with the server's next period instead of after the stream's
-// set-up. Once it has played, or been stopped, the next one is primed.
+// set-up. Once it has played, or been stopped, the next one is primed; the first play of a
+// name opens its stream then, as every play does where nothing is primed.
 //
 // The controller keeps the hum going by replaying it whenever it is not playing. To make that
 // seamless, the hum counts as ended once no more than its last kJoinLead is left to hear, and a
@@ -85,6 +86,10 @@ class HumStream {
   bool wanted_ = false;  // played before its sound or its server was there
   bool serverRewinds_ = false;
   bool primeAhead_ = false;
+  // Played at least once: only then is its next play primed. Primed streams cost the server
+  // memory (measured: the whole bank primed, about 40 MB more on PipeWire 0.3.65), and most names
+  // of a bank may never be played in a session.
+  bool played_ = false;
   bool corked_ = false;  // stream_ is the primed one, not yet played
   // Copies queued since the stream opened, back to back, and how much of them is written.
   std::uint64_t copies_ = 0;
