@@ -22,8 +22,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kBufferTarget{500};
 constexpr milliseconds kTopUp{125};
 // The same on a server that rewinds its sink to mix a new sound in at once (PulseAudio), where
-// the device's longer period holds nothing back: half the top-ups, and the server's wake-ups for
-// the hum down from 23 to 14 a second above its idle share (bench/README.md).
+// the device's longer period holds nothing back: half our wake-ups (16 to 8 a second), and the
+// server's for the hum from 22 to 12 a second above its idle share (bench/README.md).
 constexpr milliseconds kRewindingBufferTarget{1000};
 constexpr milliseconds kRewindingTopUp{250};
 // How early the hum counts as ended. The controller looks every 10 ms from the window's
