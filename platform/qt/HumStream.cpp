@@ -12,15 +12,20 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// What the server keeps queued of the hum: long enough that this process wakes only a few
-// times a second to top it up, short enough that the server does not ask its device for a
-// long period, which would hold back the effects played beside the hum.
+// What the server keeps queued of a sound, and how much of it may run out before it is topped
+// up (the time between two of our wake-ups), on a server that does not rewind (PipeWire): long
+// enough that this process wakes only a few times a second, short enough not to hold back the
+// sounds played beside it. The server asks its sink for target - 2 * top-up of latency
+// (PulseAudio 16): at half the target that is nothing, and the sink, then at its 0.5 ms minimum,
+// wakes the server thousands of times a second (measured: +5,400 wake-ups/s and 12 % of a core
+// for 500/250 ms), so the top-up stays a quarter of the target.
 constexpr milliseconds kBufferTarget{500};
-// How much of it may run out before it is topped up: the time between two wake-ups. The server
-// asks its sink for kBufferTarget - 2 * kTopUp of latency (PulseAudio 16): at half the target
-// that is nothing, and the sink, then at its 0.5 ms minimum, wakes the server thousands of
-// times a second (measured: +5,400 wake-ups/s and 12 % of a core for 500/250 ms).
 constexpr milliseconds kTopUp{125};
+// The same on a server that rewinds its sink to mix a new sound in at once (PulseAudio), where
+// the device's longer period holds nothing back: half our wake-ups (16 to 8 a second), and the
+// server's for the hum from 22 to 12 a second above its idle share (bench/README.md).
+constexpr milliseconds kRewindingBufferTarget{1000};
+constexpr milliseconds kRewindingTopUp{250};
 // How early the hum counts as ended. The controller looks every 10 ms from the window's
 // thread; this leaves room for that thread being held up by far more than one look.
 constexpr milliseconds kJoinLead{200};
@@ -42,31 +47,65 @@ std::uint64_t bytesFor(milliseconds span, const pa_sample_spec& spec) {
 
 void HumStream::attach(pa_context* context) {
   context_ = context;
-  if (wanted_) play();
+  if (wanted_) {
+    play();
+  } else {
+    prime();
+  }
 }
 
 void HumStream::detach() {
-  stop();
+  wanted_ = false;
+  close();
   context_ = nullptr;
 }
 
 void HumStream::setSound(std::shared_ptr<const Sound> sound) {
+  close();
   sound_ = std::move(sound);
-  if (wanted_) play();
+  if (wanted_) {
+    play();
+  } else {
+    prime();
+  }
 }
 
 void HumStream::dropSound() {
-  stop();
+  wanted_ = false;
+  close();
   sound_.reset();
 }
 
+void HumStream::setServerRewinds(bool rewinds) { serverRewinds_ = rewinds; }
+
+void HumStream::setPrimed(bool primed) {
+  primeAhead_ = primed;
+  if (primed) {
+    prime();
+  } else if (corked_) {
+    close();
+  }
+}
+
 void HumStream::play() {
+  played_ = true;
   if (sound_ == nullptr || context_ == nullptr) {
     // Heard as soon as the sound and the server are both there.
     wanted_ = sound_ == nullptr;
     return;
   }
   wanted_ = false;
+  if (corked_) {
+    // Not ready yet: its bytes may not be with the server either, so a fresh stream is as soon.
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+      corked_ = false;
+      if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(op);
+      // The reading taken when it became ready is from before it started.
+      updatePosition();
+      return;
+    }
+    close();
+  }
   if (stream_ != nullptr) {
     const std::uint64_t end = copies_ * sound_->bytes();
     const std::uint64_t heard = heardBytes();
@@ -79,14 +118,21 @@ void HumStream::play() {
       return;
     }
     // Still sounding: a replay restarts it. Long over: start afresh, so it plays from the top.
-    stop();
+    close();
   }
-  open();
+  open(false);
 }
 
 void HumStream::stop() {
   wanted_ = false;
+  if (corked_) return;  // the next play's, not heard
+  close();
+  prime();
+}
+
+void HumStream::close() {
   sureUntil_.store(0, std::memory_order_relaxed);
+  corked_ = false;
   if (stream_ == nullptr) return;
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -100,7 +146,7 @@ void HumStream::stop() {
 
 bool HumStream::isPlaying() {
   if (wanted_) return true;
-  if (stream_ == nullptr || sound_ == nullptr) return false;
+  if (stream_ == nullptr || sound_ == nullptr || corked_) return false;
   const std::uint64_t ended = copies_ * sound_->bytes() - joinLeadBytes();
   const std::uint64_t heard = heardBytes();
   if (heard >= ended) return false;
@@ -117,7 +163,12 @@ bool HumStream::surelyPlayingAt(Clock::time_point now) const {
   return now.time_since_epoch().count() < sureUntil_.load(std::memory_order_relaxed);
 }
 
-void HumStream::open() {
+void HumStream::prime() {
+  if (primeAhead_ && played_ && stream_ == nullptr && sound_ != nullptr && context_ != nullptr)
+    open(true);
+}
+
+void HumStream::open(bool corked) {
   const pa_sample_spec spec = specOf(*sound_);
   pa_channel_map map;
   pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
@@ -128,19 +179,25 @@ void HumStream::open() {
   pa_stream_set_underflow_callback(stream_, &HumStream::onUnderflow, this);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(bytesFor(kBufferTarget, spec));
+  attr.tlength = static_cast<std::uint32_t>(
+      bytesFor(serverRewinds_ ? kRewindingBufferTarget : kBufferTarget, spec));
   attr.prebuf = 0;  // start with the first bytes; never stall waiting for a full buffer
-  attr.minreq = static_cast<std::uint32_t>(bytesFor(kTopUp, spec));
+  attr.minreq =
+      static_cast<std::uint32_t>(bytesFor(serverRewinds_ ? kRewindingTopUp : kTopUp, spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   // The position is interpolated on our clock from a reading taken when the stream starts and
   // whenever a copy joins; automatic readings would cost a round trip to the server several
   // times a second for a drift of a few parts per million.
-  const auto flags = PA_STREAM_INTERPOLATE_TIMING;
+  // Corked, the server asks for the buffer's worth at once, which is how the primed stream gets
+  // its bytes before the play.
+  const auto flags = static_cast<pa_stream_flags_t>(
+      PA_STREAM_INTERPOLATE_TIMING | (corked ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
+  corked_ = corked;
   copies_ = 1;
   written_ = 0;
   pa_cvolume volume;
   pa_cvolume_set(&volume, sound_->channels, volume_);
-  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) != 0) stop();
+  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) != 0) close();
 }
 
 void HumStream::setVolume(pa_volume_t volume) {
@@ -202,8 +259,10 @@ void HumStream::updatePosition() {
 void HumStream::onState(pa_stream* stream, void* self) {
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_READY) static_cast<HumStream*>(self)->updatePosition();
+  // Not primed again here: a server that fails streams would fail the next one at once too. The
+  // next play or stop primes it.
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-    static_cast<HumStream*>(self)->stop();
+    static_cast<HumStream*>(self)->close();
 }
 
 }  // namespace lumiwand::qt

@@ -19,6 +19,12 @@ namespace lumiwand::qt {
 // process and the sound server a few times a second instead of every few milliseconds. The
 // hum always plays this way; other sounds only where the server's sample cache fails us.
 //
+// Where the server cannot mix a new playback into the block it is playing (PipeWire), a sound
+// may be kept primed: its next stream is opened corked and filled ahead, so a play only uncorks
+// it and the first samples go out with the server's next period instead of after the stream's
+// set-up. Once it has played, or been stopped, the next one is primed; the first play of a
+// name opens its stream then, as every play does where nothing is primed.
+//
 // The controller keeps the hum going by replaying it whenever it is not playing. To make that
 // seamless, the hum counts as ended once no more than its last kJoinLead is left to hear, and a
 // replay from then on is queued right behind it on the same stream; the sound still plays in
@@ -31,7 +37,7 @@ class HumStream {
   using Clock = std::chrono::steady_clock;
 
   HumStream() = default;
-  ~HumStream() { stop(); }
+  ~HumStream() { close(); }
   HumStream(const HumStream&) = delete;
   HumStream& operator=(const HumStream&) = delete;
 
@@ -52,9 +58,17 @@ class HumStream {
   bool surelyPlayingAt(Clock::time_point now) const;
   // The loudness it plays at, from now on and for streams it opens later.
   void setVolume(pa_volume_t volume);
+  // Whether the server rewinds its sink to mix a new sound in at once (PulseAudio does, PipeWire
+  // does not): then the streams it opens from now on keep a longer buffer.
+  void setServerRewinds(bool rewinds);
+  // Keep the next play's stream open and corked ahead of the play (see above), or not.
+  void setPrimed(bool primed);
 
  private:
-  void open();
+  void open(bool corked);
+  void close();
+  // Opens the corked stream of the next play when one is wanted and none is open.
+  void prime();
   void fill(std::size_t writable);
   void updatePosition();
   // Bytes of the stream heard so far, as the server's timing tells it; 0 before it knows.
@@ -70,6 +84,13 @@ class HumStream {
   std::shared_ptr<const Sound> sound_;
   pa_stream* stream_ = nullptr;
   bool wanted_ = false;  // played before its sound or its server was there
+  bool serverRewinds_ = false;
+  bool primeAhead_ = false;
+  // Played at least once: only then is its next play primed. Primed streams cost the server
+  // memory (measured: the whole bank primed, about 40 MB more on PipeWire 0.3.65), and most names
+  // of a bank may never be played in a session.
+  bool played_ = false;
+  bool corked_ = false;  // stream_ is the primed one, not yet played
   // Copies queued since the stream opened, back to back, and how much of them is written.
   std::uint64_t copies_ = 0;
   std::uint64_t written_ = 0;

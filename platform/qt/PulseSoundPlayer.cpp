@@ -176,6 +176,10 @@ void PulseSoundPlayer::onServerInfo(const pa_server_info* server) {
   streamsOnly_ = server == nullptr || server->server_name == nullptr ||
                  std::string_view(server->server_name).find("PipeWire") != std::string_view::npos;
   for (std::size_t i = 0; i < kBankSize; ++i) {
+    // PulseAudio rewinds to mix a sound in at once; PipeWire does not, so there a sound is heard
+    // sooner from a stream opened ahead. Not the hum, which plays on from its first play.
+    streams_[i].setServerRewinds(!streamsOnly_);
+    streams_[i].setPrimed(streamsOnly_ && i != humSlot_);
     if (slots_[i].sound == nullptr) {
       needSound(i);
     } else if (streamed(i)) {

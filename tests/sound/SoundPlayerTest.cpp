@@ -213,6 +213,57 @@ TEST_F(SoundPlayerOnServer, FindsTheWholeBuiltBankWithoutComplaint) {
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
+// Where a sound's next stream is opened ahead and only uncorked by the play (PipeWire), a play
+// must still be heard whole and unbroken: from the first play, after the last one played out,
+// after a stop, and when a stop is followed at once by a play, before the next stream is ready.
+TEST_F(SoundPlayerOnServer, AnEffectIsHeardWholeEveryWayItIsPlayed) {
+  constexpr auto kToneSpan = std::chrono::milliseconds(500);
+  // The fades take a few 2 ms windows under the audible level at either edge.
+  constexpr auto kEdgeTolerance = std::chrono::milliseconds(30);
+  struct Case {
+    const char* what;
+    bool stopFirst;
+    std::chrono::milliseconds pause;  // between the stop and the play
+  };
+  const Case cases[] = {{"the first play", false, kSettle},
+                        {"once the last play ended", false, kSettle},
+                        {"after a stop", true, kSettle},
+                        {"at once after a stop", true, std::chrono::milliseconds(0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stopFirst) player_->stop("swing0");
+    std::this_thread::sleep_for(c.pause);
+    const std::size_t before = recorder_->frames();
+    player_->play("swing0");
+    ASSERT_TRUE(waitUntil([&] { return !player_->isPlaying("swing0"); }));
+    ASSERT_TRUE(recorder_->waitForFrames(recorder_->frames() + framesFor(kAfterSound), kDeadline));
+    const std::vector<double> levels =
+        recorder_->levelsDbfs(before, recorder_->frames(), kGapWindowFrames);
+    std::size_t first = levels.size();
+    std::size_t last = 0;
+    std::size_t longestQuiet = 0;
+    std::size_t quiet = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      if (levels[i] < kAudibleDbfs) {
+        ++quiet;
+        continue;
+      }
+      if (first < levels.size()) longestQuiet = std::max(longestQuiet, quiet);
+      first = std::min(first, i);
+      last = i;
+      quiet = 0;
+    }
+    ASSERT_LT(first, levels.size()) << "never heard";
+    const auto windowsToMs = [](std::size_t windows) {
+      return std::chrono::milliseconds(windows * kGapWindowFrames * 1000 / SinkRecorder::kRate);
+    };
+    const auto heard = windowsToMs(last - first + 1);
+    EXPECT_GE(heard, kToneSpan - kEdgeTolerance) << "cut short";
+    EXPECT_LE(heard, kToneSpan + kEdgeTolerance) << "heard more than once or stretched";
+    EXPECT_LE(windowsToMs(longestQuiet), kLongestAllowedGap) << "a gap inside the sound";
+  }
+}
+
 // The controller keeps the hum going by replaying it whenever it is not playing, looking every
 // 10 ms. Done that way, the loop point must not be heard: no quiet stretch over 10 ms.
 TEST_F(SoundPlayerOnServer, TheHumReplayedWheneverItIsNotPlayingLoopsWithoutAGap) {
