@@ -357,12 +357,14 @@ bool PulseSoundPlayer::isPlaying(const std::string& name) {
   return playing;
 }
 
-// The cache is the server's, shared by every client: what we put there goes when we do.
+// The cache is the server's, shared by every client: what we put there goes when we do. So do
+// our sounds still playing from it, which the server would otherwise play out after we quit.
 void PulseSoundPlayer::cleanUpServer() {
   for (HumStream& stream : streams_) stream.detach();
   if (!connection_.ready()) return;
   pa_operation* last = nullptr;
   for (std::size_t i = 0; i < kBankSize; ++i) {
+    endPlayback(slots_[i]);
     slots_[i].upload.cancel();
     if (!slots_[i].cached) continue;
     if (last != nullptr) pa_operation_unref(last);

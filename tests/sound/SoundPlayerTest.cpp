@@ -193,6 +193,29 @@ TEST_F(SoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
       << "still sounding well after stop, long before the 6 s tone would end";
 }
 
+// The server plays a cached sound on its own; quitting while a long one sounds must not leave it
+// playing on after the app has gone, nor the hum.
+TEST_F(SoundPlayerOnServer, QuittingSilencesWhatIsStillPlaying) {
+  player_.reset();
+  writeTone(dir_ / "strike1.wav", kLongToneSeconds);
+  player_ = qt::makeSoundPlayer(dir_.string(), [](const std::string&) {});
+  for (const char* name : {"strike1", "idle0"}) {
+    SCOPED_TRACE(name);
+    const std::size_t before = recorder_->frames();
+    player_->play(name);
+    ASSERT_TRUE(waitUntil([&] {
+      return recorder_->loudestDbfs(before, recorder_->frames(), kWindowFrames) > kAudibleDbfs;
+    })) << "never reached the sink";
+    player_.reset();
+    const std::size_t quit = recorder_->frames();
+    ASSERT_TRUE(recorder_->waitForFrames(quit + framesFor(kSettle), kDeadline));
+    const std::size_t end = recorder_->frames();
+    EXPECT_LT(recorder_->loudestDbfs(end - framesFor(kQuietSpan), end, kWindowFrames), kQuietDbfs)
+        << "still sounding well after the player went, long before the 6 s tone would end";
+    player_ = qt::makeSoundPlayer(dir_.string(), [](const std::string&) {});
+  }
+}
+
 TEST_F(SoundPlayerOnServer, MissingUnreadableAndUnknownNamesAreSilent) {
   const std::size_t before = recorder_->frames();
   for (const char* name : {"hit0", "hit1", "hit7", "nonsense", ""}) {
