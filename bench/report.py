@@ -105,6 +105,19 @@ def busiest(threads, count=3):
                      for name, entry in ranked)
 
 
+def why_added_missed(app, ratio):
+    """The measured reason when the hum costs more than the goal allows: which share is over."""
+    if ratio <= ADDED_GOAL_RATIO or app["paplay_added_percent"] <= 0:
+        return ""
+    peer = app["paplay_added_percent"]
+    own, server = app["app_cpu_percent"] / peer, app["app_server_percent"] / peer
+    unmapped = app.get("app_unmapped_cpu_percent")
+    return (": the app's own share alone is %.2f x the peer's whole, the server's for our hum "
+            "%.2f x; the own share is the window's thread waking for the 10 ms keep-alive and "
+            "the tick%s" % (own, server, "" if unmapped is None else
+                            " (%.2f %% with nothing painted)" % unmapped))
+
+
 def rest_rows(app):
     seconds, server = app["rest_seconds"], app.get("sound_server", "sound server")
     added, paplay_added = app["app_added_percent"], app["paplay_added_percent"]
@@ -116,7 +129,8 @@ def rest_rows(app):
                                                app["app_server_percent"]),
          "paplay looping the hum %.2f %% (paplay %.2f + server %.2f)" % (
              paplay_added, app["paplay_cpu_percent"], app["paplay_server_percent"]),
-         "<= %.1f x peer (%.2f)" % (ADDED_GOAL_RATIO, ratio), met(ratio <= ADDED_GOAL_RATIO)],
+         "<= %.1f x peer (%.2f)" % (ADDED_GOAL_RATIO, ratio),
+         met(ratio <= ADDED_GOAL_RATIO) + why_added_missed(app, ratio)],
         ["humming at rest: the app's own CPU (busiest threads, wake-ups and preemptions per "
          "second)",
          "%.2f %%: %s" % (app["app_cpu_percent"], busiest(app["app_threads"])), "",

@@ -7,6 +7,7 @@ import re
 import subprocess
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+NANOSECONDS = 1e9
 # The processes that make up a PulseAudio or PipeWire sound server.
 SERVER_NAMES = ("pulseaudio", "pipewire", "pipewire-pulse", "wireplumber")
 PACTL_DEADLINE = 10
@@ -18,6 +19,16 @@ def _read(path):
             return source.read()
     except OSError:
         return None
+
+
+def _cpu_seconds(pid, tid, stat_fields):
+    """A thread's CPU time: from schedstat, in nanoseconds, where the kernel keeps it; utime +
+    stime in clock ticks (10 ms) otherwise, too coarse to tell a 0.1 % share over 20 s apart
+    from none."""
+    schedstat = _read("/proc/%d/task/%s/schedstat" % (pid, tid))
+    if schedstat:
+        return int(schedstat.split()[0]) / NANOSECONDS
+    return (int(stat_fields[11]) + int(stat_fields[12])) / CLOCK_TICKS
 
 
 def thread_usage(pid):
@@ -37,7 +48,7 @@ def thread_usage(pid):
             continue
         name = stat[stat.index("(") + 1:stat.rindex(")")]
         fields = stat.rsplit(")", 1)[1].split()
-        cpu = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+        cpu = _cpu_seconds(pid, tid, fields)
         wakes = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)$", status, re.M).group(1))
         preempted = int(re.search(r"^nonvoluntary_ctxt_switches:\s+(\d+)$", status,
                                   re.M).group(1))
