@@ -118,13 +118,22 @@ def why_added_missed(app, ratio):
                             " (%.2f %% with nothing painted)" % unmapped))
 
 
+def rest_windows(app):
+    """How the rest figures were taken: rounds of windows in alternation, or one window."""
+    rounds = app.get("rest_rounds", 1)
+    if rounds == 1:
+        return "%.0f s" % app["rest_seconds"]
+    return "median of %d rounds of %.0f s windows in alternation (idle, app, paplay)" % (
+        rounds, app["rest_seconds"])
+
+
 def rest_rows(app):
-    seconds, server = app["rest_seconds"], app.get("sound_server", "sound server")
+    server = app.get("sound_server", "sound server")
     added, paplay_added = app["app_added_percent"], app["paplay_added_percent"]
     ratio = added / paplay_added if paplay_added > 0 else float("inf")
     return [
-        ["humming at rest, %.0f s: what the app adds (its CPU + %s above its idle %.2f %%), "
-         "share of one core" % (seconds, server, app["server_idle_percent"]),
+        ["humming at rest, %s: what the app adds (its CPU + %s above its idle "
+         "%.2f %%), share of one core" % (rest_windows(app), server, app["server_idle_percent"]),
          "%.2f %% (app %.2f + server %.2f)" % (added, app["app_cpu_percent"],
                                                app["app_server_percent"]),
          "paplay looping the hum %.2f %% (paplay %.2f + server %.2f)" % (

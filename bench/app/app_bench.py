@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -32,7 +33,8 @@ GIVE_UP = 15.0            # seconds; a generous bound for anything to happen at 
 STOP_DEADLINE = 5.0
 STARTS = 5                # launches timed to their first sound
 SETTLE = 2.0              # seconds between the first sound and the start of the rest window
-REST_SECONDS = 20.0
+ROUNDS = 3                # rounds of the idle, app and paplay windows, in alternation
+WINDOW_SECONDS = 10.0
 JOLTS = 20
 TICKS_BEFORE_FIRST_JOLT = 30
 TICKS_PER_JOLT = 25       # 2.5 s: the jolt's hits and swing die out before the next one
@@ -179,87 +181,115 @@ def unmapped_usage(pid, seconds):
     return proc_usage.usage_between(before, after, time.monotonic() - begin)
 
 
-def measure_idle_server(seconds):
-    """The sound server's own share with no client but the monitor reader: the base line
-    that the app's and paplay's figures are taken above."""
-    pids = proc_usage.server_pids()
-    if not pids:
-        raise RuntimeError("cannot find this environment's sound server process")
+def usage_over(groups, seconds, midway=lambda: None):
+    """CPU per thread name of each group of processes over one window of `seconds`, what
+    `midway` answered halfway through, and the window's true length."""
+    pids = [pid for group in groups for pid in group]
+    begin = time.monotonic()
     before = proc_usage.process_usage(pids)
-    time.sleep(seconds)
-    server = proc_usage.usage_between(before, proc_usage.process_usage(pids), seconds)
-    return pids, server
+    time.sleep(seconds / 2)
+    seen = midway()
+    time.sleep(seconds / 2)
+    after = proc_usage.process_usage(pids)
+    elapsed = time.monotonic() - begin
+    usages = [proc_usage.usage_between({p: before[p] for p in group},
+                                       {p: after[p] for p in group}, elapsed) for group in groups]
+    return usages, seen, elapsed
+
+
+def measure_round(binary, args, hum, server_pids, capture, unmap):
+    """One round of three windows: the server with no client but the capture (its idle share),
+    the app humming at rest, paplay looping the hum; then, when `unmap`, the app again with its
+    window unmapped."""
+    wait_for_quiet(capture)
+    (idle,), _, _ = usage_over([server_pids], WINDOW_SECONDS)
+    app, _ = time_start(binary, args, capture)
+    try:
+        time.sleep(SETTLE)
+        if app.process.poll() is not None:
+            raise RuntimeError("the app ended while at rest:\n%s" % app.tail())
+        pid = app.process.pid
+        (own, server), streams, _ = usage_over([[pid], server_pids], WINDOW_SECONDS,
+                                               proc_usage.playback_streams)
+        peak = peak_memory_kib(pid)
+        unmapped = unmapped_usage(pid, WINDOW_SECONDS) if unmap else None
+    finally:
+        app.stop()
+    wait_for_quiet(capture)
+    loop = PaplayLoop(hum)
+    loop.start()
+    (with_paplay,), paplay_streams, paplay_seconds = usage_over(
+        [server_pids], WINDOW_SECONDS, proc_usage.playback_streams)
+    loop.finish()
+    idle_share = proc_usage.total_cpu_percent(idle)
+    return {
+        "server_idle_percent": idle_share,
+        "server_idle_threads": idle,
+        "app_cpu_percent": proc_usage.total_cpu_percent(own),
+        "app_threads": own,
+        "app_server_percent": proc_usage.total_cpu_percent(server) - idle_share,
+        "app_server_threads": server,
+        "app_streams": streams,
+        "app_peak_kib": peak,
+        "app_unmapped_threads": unmapped,
+        "paplay_cpu_percent": 100.0 * loop.cpu / paplay_seconds,
+        "paplay_server_percent": proc_usage.total_cpu_percent(with_paplay) - idle_share,
+        "paplay_streams": paplay_streams,
+        "paplay_peak_kib": loop.peak_kib,
+        "paplay_plays": loop.plays,
+    }
 
 
 def measure_start_and_rest(binary, sounds, rest_motion, capture):
-    """Start to first sound, then three windows of REST_SECONDS one after the other: the
-    server alone, the app humming at rest, paplay looping the hum. Each player's cost is its
-    own CPU plus what the server uses above its idle share."""
+    """Start to first sound, then what humming at rest costs in ROUNDS rounds of three windows
+    in alternation (the server alone, the app, paplay): the server's own share drifts by more
+    than a hum costs it, and so falls alike on all three. Each player's cost is its own CPU plus
+    what the server uses above its idle share of the same round; the figures are the medians."""
     args = ["--sounds", sounds, "--replay", rest_motion]
-    server_pids, idle = measure_idle_server(REST_SECONDS)
+    server_pids = proc_usage.server_pids()
+    if not server_pids:
+        raise RuntimeError("cannot find this environment's sound server process")
     starts = []
-    for attempt in range(STARTS):
+    for _ in range(STARTS):
         app, ms = time_start(binary, args, capture)
         starts.append(ms)
-        if attempt + 1 < STARTS:
-            app.stop()
-    time.sleep(SETTLE)
-    if app.process.poll() is not None:
-        raise RuntimeError("the app ended while at rest:\n%s" % app.tail())
-    pid = app.process.pid
-    begin = time.monotonic()
-    before = proc_usage.process_usage([pid] + server_pids)
-    time.sleep(REST_SECONDS / 2)
-    streams = proc_usage.playback_streams()
-    time.sleep(REST_SECONDS / 2)
-    after = proc_usage.process_usage([pid] + server_pids)
-    app_seconds = time.monotonic() - begin
-    app_threads = proc_usage.usage_between({pid: before[pid]}, {pid: after[pid]}, app_seconds)
-    server_with_app = proc_usage.usage_between(
-        {p: before[p] for p in server_pids}, {p: after[p] for p in server_pids}, app_seconds)
-    app_peak = peak_memory_kib(pid)
-    unmapped = unmapped_usage(pid, REST_SECONDS)
-    app.stop()
+        app.stop()
+    hum = os.path.join(sounds, "idle0.wav")
+    rounds = [measure_round(binary, args, hum, server_pids, capture, unmap=index == ROUNDS - 1)
+              for index in range(ROUNDS)]
+    last = rounds[-1]
 
-    loop = PaplayLoop(os.path.join(sounds, "idle0.wav"))
-    begin = time.monotonic()
-    before = proc_usage.process_usage(server_pids)
-    loop.start()
-    time.sleep(REST_SECONDS / 2)
-    paplay_streams = proc_usage.playback_streams()
-    time.sleep(REST_SECONDS / 2)
-    after = proc_usage.process_usage(server_pids)
-    loop.finish()
-    paplay_seconds = time.monotonic() - begin
-    server_with_paplay = proc_usage.usage_between(before, after, paplay_seconds)
+    def median(key):
+        return statistics.median(entry[key] for entry in rounds)
 
-    idle_share = proc_usage.total_cpu_percent(idle)
-    app_own = proc_usage.total_cpu_percent(app_threads)
-    paplay_own = 100.0 * loop.cpu / paplay_seconds
-    app_server = proc_usage.total_cpu_percent(server_with_app) - idle_share
-    paplay_server = proc_usage.total_cpu_percent(server_with_paplay) - idle_share
+    app_own, app_server = median("app_cpu_percent"), median("app_server_percent")
+    paplay_own, paplay_server = median("paplay_cpu_percent"), median("paplay_server_percent")
+    unmapped = last["app_unmapped_threads"]
     return {
         "start_to_first_sound_ms": starts,
-        "rest_seconds": REST_SECONDS,
+        "rest_seconds": WINDOW_SECONDS,
+        "rest_rounds": ROUNDS,
         "sound_server": proc_usage.server_name(),
-        "server_idle_percent": idle_share,
-        "server_idle_threads": idle,
+        "server_idle_percent": median("server_idle_percent"),
+        "server_idle_threads": last["server_idle_threads"],
         "app_cpu_percent": app_own,
-        "app_threads": app_threads,
+        "app_threads": last["app_threads"],
         "app_server_percent": app_server,
-        "app_server_threads": server_with_app,
+        "app_server_threads": last["app_server_threads"],
         "app_added_percent": app_own + app_server,
-        "app_streams": streams,
-        "app_peak_kib": app_peak,
+        "app_streams": last["app_streams"],
+        "app_peak_kib": max(entry["app_peak_kib"] for entry in rounds),
         "app_unmapped_threads": unmapped,
         "app_unmapped_cpu_percent": None if unmapped is None else proc_usage.total_cpu_percent(
             unmapped),
         "paplay_cpu_percent": paplay_own,
         "paplay_server_percent": paplay_server,
         "paplay_added_percent": paplay_own + paplay_server,
-        "paplay_streams": paplay_streams,
-        "paplay_peak_kib": loop.peak_kib,
-        "paplay_plays": loop.plays,
+        "paplay_streams": last["paplay_streams"],
+        "paplay_peak_kib": max(entry["paplay_peak_kib"] for entry in rounds),
+        "paplay_plays": sum(entry["paplay_plays"] for entry in rounds),
+        "rounds": [{key: value for key, value in entry.items() if key.endswith("percent")}
+                   for entry in rounds],
     }
 
 
