@@ -19,6 +19,7 @@
 #include "platform/qt/SoundPlayer.h"
 #include "tests/sound/SinkRecorder.h"
 #include "tests/sound/TestSoundServer.h"
+#include "tests/sound/TestTone.h"
 #include "tools/soundgen/Signal.h"
 #include "tools/soundgen/Wav.h"
 
@@ -28,39 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Generous bounds: the machine may be loaded, and nothing here measures speed. The player
-// tries the server again every 2 s.
-constexpr auto kDeadline = 15s;
-constexpr auto kPoll = 10ms;
-constexpr auto kRecorderWarmUp = 200ms;
+// Listened to once a sound is played; the player tries the server again every 2 s.
 constexpr auto kListen = 1500ms;
-constexpr std::size_t kWindowFrames = 960;  // 20 ms
-constexpr double kAudibleDbfs = -30.0;
-constexpr double kQuietDbfs = -70.0;
-constexpr double kToneHz = 440.0;
-constexpr double kToneDbfs = -6.0;
 constexpr double kToneSeconds = 0.5;
-constexpr double kToneFadeSeconds = 0.01;
-
-void writeTone(const fs::path& path) {
-  soundgen::Signal tone(soundgen::samplesFor(kToneSeconds));
-  for (std::size_t i = 0; i < tone.size(); ++i) {
-    tone[i] = std::sin(soundgen::kTwoPi * kToneHz * soundgen::secondsAt(i));
-  }
-  soundgen::fadeEdges(tone, kToneFadeSeconds, kToneFadeSeconds);
-  soundgen::normalisePeak(tone, kToneDbfs);
-  ASSERT_EQ(soundgen::writeWav(path, tone, soundgen::kSampleRate), "");
-}
-
-template <typename Condition>
-bool waitUntil(Condition condition) {
-  const auto end = std::chrono::steady_clock::now() + kDeadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(kPoll);
-  }
-  return true;
-}
 
 class SoundPlayerAcrossServerRestart : public ::testing::Test {
  protected:
@@ -93,7 +64,7 @@ class SoundPlayerAcrossServerRestart : public ::testing::Test {
     recorder_ = std::make_unique<SinkRecorder>(
         sink_, dir_ / ("recording-" + std::to_string(++recordings_) + ".raw"));
     ASSERT_TRUE(recorder_->running()) << "parec could not start";
-    ASSERT_TRUE(recorder_->waitForFrames(framesFor(kRecorderWarmUp), kDeadline))
+    ASSERT_TRUE(recorder_->waitForFrames(framesFor(kRecorderWarmUp), kSoundDeadline))
         << "the sink's monitor delivers nothing";
   }
 
@@ -106,7 +77,7 @@ class SoundPlayerAcrossServerRestart : public ::testing::Test {
   double levelOf(const std::string& name) {
     const std::size_t before = recorder_->frames();
     player_->play(name);
-    EXPECT_TRUE(recorder_->waitForFrames(before + framesFor(kListen), kDeadline));
+    EXPECT_TRUE(recorder_->waitForFrames(before + framesFor(kListen), kSoundDeadline));
     return recorder_->loudestDbfs(before, recorder_->frames(), kWindowFrames);
   }
 
@@ -141,7 +112,7 @@ class SoundPlayerAcrossServerRestart : public ::testing::Test {
 // from its file again and heard, not only the one played first.
 TEST_F(SoundPlayerAcrossServerRestart, ShortSoundsStillPlayAfterTheServerRestarted) {
   for (const char* name : {"swing0", "swing1", "hit0"})
-    writeTone(dir_ / (std::string(name) + ".wav"));
+    writeTone(dir_ / (std::string(name) + ".wav"), kToneSeconds);
   startPlayer();
   ASSERT_GT(levelOf("swing0"), kAudibleDbfs) << "not heard even before the restart";
   restartServer([] {});
@@ -168,8 +139,8 @@ TEST_F(SoundPlayerAcrossServerRestart, AFileSpoiledAfterItsUploadIsNamedAndTheOt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeTone(dir_ / "swing0.wav");
-    writeTone(dir_ / "swing1.wav");
+    writeTone(dir_ / "swing0.wav", kToneSeconds);
+    writeTone(dir_ / "swing1.wav", kToneSeconds);
     warnings_.clear();
     startPlayer();
     ASSERT_GT(levelOf("swing0"), kAudibleDbfs) << "not heard even before the restart";

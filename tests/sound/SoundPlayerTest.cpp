@@ -22,6 +22,7 @@
 #include "platform/SoundBank.h"
 #include "platform/qt/SoundPlayer.h"
 #include "tests/sound/SinkRecorder.h"
+#include "tests/sound/TestTone.h"
 #include "tools/soundgen/Signal.h"
 #include "tools/soundgen/Wav.h"
 
@@ -33,21 +34,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Generous bounds: the machine may be loaded, and nothing here measures speed.
-constexpr auto kDeadline = 15s;
-constexpr auto kPoll = 10ms;
-constexpr auto kRecorderWarmUp = 200ms;
+// Generous spans: the machine may be loaded, and nothing here measures speed.
 constexpr auto kAfterSound = 1000ms;
 constexpr auto kQuietSpan = 500ms;
 constexpr auto kSettle = 1500ms;
-constexpr std::size_t kWindowFrames = 960;  // 20 ms
-constexpr double kAudibleDbfs = -30.0;
-constexpr double kQuietDbfs = -70.0;
-constexpr double kToneHz = 440.0;
-constexpr double kToneDbfs = -6.0;
 constexpr double kShortToneSeconds = 0.5;
 constexpr double kLongToneSeconds = 6.0;
-constexpr double kToneFadeSeconds = 0.01;
 // Long enough for the bank's hum to end and be replayed at least twice.
 constexpr auto kHumLoopSpan = 4s;
 constexpr auto kKeepAlivePeriod = 10ms;       // the controller's hum timer
@@ -62,16 +54,6 @@ fs::path makeTempDir(const std::string& what) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-void writeTone(const fs::path& path, double seconds) {
-  soundgen::Signal tone(soundgen::samplesFor(seconds));
-  for (std::size_t i = 0; i < tone.size(); ++i) {
-    tone[i] = std::sin(soundgen::kTwoPi * kToneHz * soundgen::secondsAt(i));
-  }
-  soundgen::fadeEdges(tone, kToneFadeSeconds, kToneFadeSeconds);
-  soundgen::normalisePeak(tone, kToneDbfs);
-  ASSERT_EQ(soundgen::writeWav(path, tone, soundgen::kSampleRate), "");
 }
 
 // Users' own packs may be Ogg Vorbis; sox makes one from a tone.
@@ -89,16 +71,6 @@ void writeOggTone(const fs::path& path, double seconds = kShortToneSeconds, int 
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "sox could not write " << path;
-}
-
-template <typename Condition>
-bool waitUntil(Condition condition) {
-  const auto end = std::chrono::steady_clock::now() + kDeadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(kPoll);
-  }
-  return true;
 }
 
 class SoundPlayerOnServer : public ::testing::Test {
@@ -120,7 +92,7 @@ class SoundPlayerOnServer : public ::testing::Test {
     // hit0 has no file.
     recorder_ = std::make_unique<SinkRecorder>(sink, dir_ / "recording.raw");
     ASSERT_TRUE(recorder_->running()) << "parec could not start";
-    ASSERT_TRUE(recorder_->waitForFrames(framesFor(kRecorderWarmUp), kDeadline))
+    ASSERT_TRUE(recorder_->waitForFrames(framesFor(kRecorderWarmUp), kSoundDeadline))
         << "the sink's monitor delivers nothing";
     player_ = qt::makeSoundPlayer(dir_.string(),
                                   [this](const std::string& line) { warnings_.push_back(line); });
@@ -134,7 +106,7 @@ class SoundPlayerOnServer : public ::testing::Test {
 
   // Loudest level from `from` to now, once at least `span` more has been recorded.
   double loudestAfter(std::size_t from, std::chrono::milliseconds span) {
-    EXPECT_TRUE(recorder_->waitForFrames(from + framesFor(span), kDeadline));
+    EXPECT_TRUE(recorder_->waitForFrames(from + framesFor(span), kSoundDeadline));
     return recorder_->loudestDbfs(from, recorder_->frames(), kWindowFrames);
   }
 
@@ -187,7 +159,7 @@ TEST_F(SoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
   player_->stop("idle0");
   EXPECT_FALSE(player_->isPlaying("idle0"));
   const std::size_t stopped = recorder_->frames();
-  ASSERT_TRUE(recorder_->waitForFrames(stopped + framesFor(kSettle), kDeadline));
+  ASSERT_TRUE(recorder_->waitForFrames(stopped + framesFor(kSettle), kSoundDeadline));
   const std::size_t end = recorder_->frames();
   EXPECT_LT(recorder_->loudestDbfs(end - framesFor(kQuietSpan), end, kWindowFrames), kQuietDbfs)
       << "still sounding well after stop, long before the 6 s tone would end";
@@ -208,7 +180,7 @@ TEST_F(SoundPlayerOnServer, QuittingSilencesWhatIsStillPlaying) {
     })) << "never reached the sink";
     player_.reset();
     const std::size_t quit = recorder_->frames();
-    ASSERT_TRUE(recorder_->waitForFrames(quit + framesFor(kSettle), kDeadline));
+    ASSERT_TRUE(recorder_->waitForFrames(quit + framesFor(kSettle), kSoundDeadline));
     const std::size_t end = recorder_->frames();
     EXPECT_LT(recorder_->loudestDbfs(end - framesFor(kQuietSpan), end, kWindowFrames), kQuietDbfs)
         << "still sounding well after the player went, long before the 6 s tone would end";
@@ -259,7 +231,8 @@ TEST_F(SoundPlayerOnServer, AnEffectIsHeardWholeEveryWayItIsPlayed) {
     const std::size_t before = recorder_->frames();
     player_->play("swing0");
     ASSERT_TRUE(waitUntil([&] { return !player_->isPlaying("swing0"); }));
-    ASSERT_TRUE(recorder_->waitForFrames(recorder_->frames() + framesFor(kAfterSound), kDeadline));
+    ASSERT_TRUE(
+        recorder_->waitForFrames(recorder_->frames() + framesFor(kAfterSound), kSoundDeadline));
     const std::vector<double> levels =
         recorder_->levelsDbfs(before, recorder_->frames(), kGapWindowFrames);
     std::size_t first = levels.size();
@@ -364,7 +337,7 @@ struct ProbeResult {
   std::string output;
 };
 
-// Runs the probe with the given extra environment, waiting at most kDeadline for it.
+// Runs the probe with the given extra environment, waiting at most kSoundDeadline for it.
 ProbeResult runProbe(const fs::path& soundsDir, const std::vector<std::string>& extraEnv,
                      const fs::path& outputFile) {
   std::vector<std::string> env = extraEnv;
