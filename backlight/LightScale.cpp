@@ -8,6 +8,8 @@
 namespace lumiwand {
 namespace {
 
+constexpr int kLowestLitDeviceLevel = 1;
+
 // Rounds numerator / denominator to the nearest integer, halves away from zero.
 std::int64_t divideRounded(std::int64_t numerator, std::int64_t denominator) {
   const std::int64_t half = denominator / 2;
@@ -19,7 +21,9 @@ std::int64_t divideRounded(std::int64_t numerator, std::int64_t denominator) {
 int scaleToDevice(int level, int maxBrightness) {
   if (maxBrightness <= 0) return 0;
   const std::int64_t pinned = std::clamp(level, 0, kLightScaleMax);
-  return static_cast<int>(divideRounded(pinned * maxBrightness, kLightScaleMax));
+  const auto deviceLevel = static_cast<int>(divideRounded(pinned * maxBrightness, kLightScaleMax));
+  // A light with two or three levels would round every dim flash to dark and never blink.
+  return pinned > 0 ? std::max(deviceLevel, kLowestLitDeviceLevel) : deviceLevel;
 }
 
 int deviceToScale(int deviceLevel, int maxBrightness) {

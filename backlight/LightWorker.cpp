@@ -164,8 +164,9 @@ void LightWorker::startFade(const Job& job, std::unique_lock<std::mutex>& lock) 
   fadeStart_ = job.requested;
   fadeEnd_ = job.requested + job.duration;
   fadeTarget_ = job.level;
-  // The first step is written even if a newer request waits: a flash cut short still shows.
-  writeDueStep(lock);
+  // The first step is written even if a newer request waits: a flash cut short still shows. A
+  // fall of one step is not due yet; it holds the light until its time is up.
+  if (plan_.front().at.count() == 0) writeDueStep(lock);
 }
 
 void LightWorker::writeDueStep(std::unique_lock<std::mutex>& lock) {

@@ -30,9 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScaleToDeviceTest,
                          ::testing::Values(ScaleCase{255, 0, 0}, ScaleCase{255, 4095, 255},
                                            ScaleCase{255, 2048, 128},  // 127.53
                                            ScaleCase{255, 4079, 254},  // 254.00
-                                           ScaleCase{255, 8, 0},       // 0.498
                                            ScaleCase{255, 9, 1},       // 0.560
-                                           ScaleCase{2, 1023, 0},      // 0.4996
                                            ScaleCase{2, 1024, 1},      // 0.5001
                                            ScaleCase{2, 3071, 1},      // 1.4999
                                            ScaleCase{2, 3072, 2},      // 1.5003
@@ -53,6 +51,18 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceToScaleTest,
                                            ScaleCase{2, 4095, 2}, ScaleCase{3, 1365, 1},
                                            ScaleCase{255, 4111, 256}));  // off range: as is
 
+// A flash asks for a level well below full; a light with few levels must still leave dark, or it
+// never blinks at all.
+TEST(LightScaleTest, AnyLevelAboveDarkLightsTheLowestStep) {
+  for (int maxBrightness : {1, 2, 3, 255}) {
+    for (int level : {1, 8, 500, 1023}) {
+      EXPECT_GE(scaleToDevice(level, maxBrightness), 1)
+          << "max " << maxBrightness << " level " << level;
+    }
+    EXPECT_EQ(scaleToDevice(0, maxBrightness), 0) << "max " << maxBrightness;
+  }
+}
+
 // Devices with no more levels than the scale lose none of them on the way there and back.
 TEST(LightScaleTest, EveryDeviceLevelSurvivesTheRoundTrip) {
   for (int maxBrightness : {1, 2, 3, 100, 255, 4095}) {
@@ -72,6 +82,7 @@ struct ShortFadeCase {
   int from;
   int to;
   int durationMs;
+  int atMs;
 };
 
 std::ostream& operator<<(std::ostream& out, const ShortFadeCase& c) {
@@ -80,18 +91,22 @@ std::ostream& operator<<(std::ostream& out, const ShortFadeCase& c) {
 
 class ShortFadeTest : public ::testing::TestWithParam<ShortFadeCase> {};
 
-// The rise of a flash lasts 10 ms: shorter than one step, so it lands at once.
-TEST_P(ShortFadeTest, LandsAtOnceInOneWrite) {
+// The rise of a flash lasts 10 ms: shorter than one step, so it lands at once. A fall of one step
+// holds the light until its time is up, so a light with one level blinks for the whole fall.
+TEST_P(ShortFadeTest, LandsInOneWrite) {
   const auto plan = planFade(GetParam().from, GetParam().to, milliseconds(GetParam().durationMs));
   ASSERT_EQ(plan.size(), 1u);
-  EXPECT_EQ(plan[0].at, milliseconds(0));
+  EXPECT_EQ(plan[0].at, milliseconds(GetParam().atMs));
   EXPECT_EQ(plan[0].deviceLevel, GetParam().to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShortFadeTest,
-                         ::testing::Values(ShortFadeCase{0, 255, 10}, ShortFadeCase{255, 0, 1},
-                                           ShortFadeCase{0, 255, 0}, ShortFadeCase{3, 0, -20},
-                                           ShortFadeCase{0, 1, 5000}));
+                         ::testing::Values(ShortFadeCase{0, 255, 10, 0},
+                                           ShortFadeCase{255, 0, 1, 1},
+                                           ShortFadeCase{0, 255, 0, 0},
+                                           ShortFadeCase{3, 0, -20, 0},
+                                           ShortFadeCase{0, 1, 5000, 0},
+                                           ShortFadeCase{1, 0, 183, 183}));
 
 struct FadeCase {
   int from;

@@ -182,8 +182,8 @@ TEST_P(SecondRequestTest, OnlyARequestThatGetsThereLaterLeavesTheFallAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SecondRequestTest,
     ::testing::Values(SecondRequestCase{"the dark, later", 0, kLongerFadeMs, false},
-                      SecondRequestCase{"a level that maps to the dark, later", 8, kLongerFadeMs,
-                                        false},
+                      // Any level above dark lights the lowest step, so this is not the dark.
+                      SecondRequestCase{"a dim level, later", 8, kLongerFadeMs, true},
                       SecondRequestCase{"the dark, sooner", 0, kQuickFadeMs, true},
                       SecondRequestCase{"another level, later", kFull, kLongerFadeMs, true}));
 

@@ -79,19 +79,20 @@ def first_line(text, prefix):
     return next((line for line in text.splitlines() if line.startswith(prefix)), None)
 
 
-def run_until_ticking(binary, log_path):
-    """Starts the program with --verbose on a replayed recording and waits until it ticks; then
-    ends it with SIGTERM. Returns (its "sounds ..." line or None, exit code, the whole log)."""
+def run_until_started(argv, log_path, marker):
+    """Starts argv (which should hold --verbose) and waits until a line starts with marker; then
+    ends it with SIGTERM. Returns (whether it got there while running, exit code, the whole
+    log)."""
     with open(log_path, "w") as log:
-        process = subprocess.Popen(
-            [str(binary), "--verbose", "--replay",
-             str(SOURCE_DIR / "resources" / "motion" / "rest.motion")],
-            env=offscreen_environment(), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        process = subprocess.Popen(argv, env=offscreen_environment(), stdin=subprocess.DEVNULL,
+                                   stdout=log, stderr=log)
     try:
         deadline = time.monotonic() + START_DEADLINE_S
         while (time.monotonic() < deadline and process.poll() is None and
-               first_line(Path(log_path).read_text(), "tick ") is None):
+               first_line(Path(log_path).read_text(), marker) is None):
             time.sleep(POLL_INTERVAL_S)
+        started = (process.poll() is None and
+                   first_line(Path(log_path).read_text(), marker) is not None)
         if process.poll() is None:
             process.send_signal(signal.SIGTERM)
         code = process.wait(timeout=EXIT_DEADLINE_S)
@@ -99,5 +100,13 @@ def run_until_ticking(binary, log_path):
         if process.poll() is None:
             process.kill()
             process.wait()
-    text = Path(log_path).read_text()
+    return started, code, Path(log_path).read_text()
+
+
+def run_until_ticking(binary, log_path):
+    """Starts the program with --verbose on a replayed recording and waits until it ticks; then
+    ends it with SIGTERM. Returns (its "sounds ..." line or None, exit code, the whole log)."""
+    _, code, text = run_until_started(
+        [str(binary), "--verbose", "--replay",
+         str(SOURCE_DIR / "resources" / "motion" / "rest.motion")], log_path, "tick ")
     return first_line(text, "sounds "), code, text

@@ -5,6 +5,7 @@ import configparser
 import gzip
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -15,7 +16,7 @@ from pathlib import Path
 
 from installed_layout import (APP_ID, BUILD_DIR, CMAKE, DOC_DIR, EXPECTED_FILES, ICON_SIZES,
                               ICON_THEME, MAN_PAGE, SOUND_FILES, SOURCE_DIR, VERSION, files_under,
-                              run_until_ticking, version_line)
+                              run_until_started, run_until_ticking, version_line)
 
 PREFIX = "/usr"
 SCREENSHOT_URL = "https://lumiwand.example/screenshots/main.png"
@@ -173,6 +174,47 @@ class InstalledTree(unittest.TestCase):
                 bank = len(SOUND_FILES)
                 self.assertEqual(line, f"sounds {bank}/{bank} {root}/share/lumiwand/sounds", log)
                 self.assertRegex(log, r"(?m)^tick ", log)
+                self.assertEqual(code, 0, log)
+
+
+class LauncherUnderItsPrefix(unittest.TestCase):
+    """Installed without DESTDIR, as `cmake --install --prefix` does for a user, so every path the
+    launcher names must exist where it says."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="lumiwand-prefix-"))
+        cls.prefix = cls.work / "a prefix with spaces"
+        done = subprocess.run([CMAKE, "--install", str(BUILD_DIR), "--prefix", str(cls.prefix)],
+                              env={k: v for k, v in os.environ.items() if k != "DESTDIR"},
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            raise AssertionError(f"cmake --install failed:\n{done.stdout}{done.stderr}")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def exec_lines(self):
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(self.prefix / f"share/applications/{APP_ID}.desktop")
+        return {section: entry[section]["Exec"] for section in entry.sections()
+                if "Exec" in entry[section]}
+
+    def test_every_exec_line_starts_the_program(self):
+        lines = self.exec_lines()
+        self.assertIn("Desktop Action demo", lines)
+        for section, line in lines.items():
+            with self.subTest(section=section, exec_line=line):
+                # The launcher's own quoting, as a desktop splits it; no field codes are used.
+                argv = shlex.split(line)
+                self.assertEqual(argv[0], "lumiwand")
+                started, code, log = run_until_started(
+                    [str(self.prefix / "bin" / argv[0]), "--verbose"] + argv[1:],
+                    self.work / "launcher.log",
+                    "tick " if "--replay" in argv else "lumiwand: Specs: ")
+                self.assertTrue(started, log)
                 self.assertEqual(code, 0, log)
 
 

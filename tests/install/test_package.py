@@ -106,6 +106,16 @@ class DebianPackage(unittest.TestCase):
                 expected = "-rwxr-xr-x" if path == "usr/bin/lumiwand" else "-rw-r--r--"
                 self.assertEqual(mode, expected)
 
+    def test_launcher_names_files_the_package_installs(self):
+        unpacked = self.work / "launcher"
+        run("dpkg-deb", "-x", self.deb, unpacked)
+        launcher = (unpacked / f"usr/share/applications/{APP_ID}.desktop").read_text()
+        named = re.findall(r'"(/[^"]+)"', launcher)
+        self.assertIn("/usr/share/lumiwand/motion/demo.motion", named)
+        for path in named:
+            with self.subTest(path=path):
+                self.assertTrue((unpacked / path.lstrip("/")).is_file())
+
     def check_package(self, deb):
         return subprocess.run(["bash", str(CHECK_PACKAGE), str(deb)], capture_output=True,
                               text=True, timeout=CHECK_DEADLINE_S)
