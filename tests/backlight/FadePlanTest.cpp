@@ -102,8 +102,7 @@ TEST_P(ShortFadeTest, LandsInOneWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ShortFadeTest,
                          ::testing::Values(ShortFadeCase{0, 255, 10, 0},
-                                           ShortFadeCase{255, 0, 1, 1},
-                                           ShortFadeCase{0, 255, 0, 0},
+                                           ShortFadeCase{255, 0, 1, 1}, ShortFadeCase{0, 255, 0, 0},
                                            ShortFadeCase{3, 0, -20, 0},
                                            ShortFadeCase{0, 1, 5000, 0},
                                            ShortFadeCase{1, 0, 183, 183}));
