@@ -1,7 +1,11 @@
 #include "platform/qt/Preferences.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
+
+#include "platform/Log.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -13,40 +17,62 @@ constexpr const char* kFlashKey = "light/flashKeyboard";
 constexpr const char* kGlowKey = "window/glow";
 constexpr const char* kGeometryKey = "window/geometry";
 
-void store(const char* key, const QVariant& value) {
-  QSettings settings(kFolder, kFile);
-  settings.setValue(key, value);
+// QSettings keeps its file under $XDG_CONFIG_HOME, else under $HOME/.config, and creates the
+// folders it needs. Without a home to put them in (HOME unset, or a system account's
+// /nonexistent) it would create them at the root or wherever HOME points.
+bool hasPlaceForSettings() {
+  const QString configHome = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+  if (QDir::isAbsolutePath(configHome)) return true;
+  const QString home = QFile::decodeName(qgetenv("HOME"));
+  return QDir::isAbsolutePath(home) && QFileInfo(home).isDir();
 }
 
 }  // namespace
 
-Preferences::Preferences() {
+Preferences::Preferences() : kept_(hasPlaceForSettings()) {
+  if (!kept_) {
+    processLog().write(systemLogMessage(
+        "No home folder to keep settings in (HOME is unset or not a folder); settings last "
+        "for this run only"));
+    return;
+  }
   const QSettings settings(kFolder, kFile);
   // A hand-edited value out of range is taken at its nearest end rather than refused.
   volume_ = std::clamp(settings.value(kVolumeKey, kMaxVolume).toInt(), 0, kMaxVolume);
   flashKeyboard_ = settings.value(kFlashKey, true).toBool();
   glow_ = settings.value(kGlowKey, true).toBool();
+  geometry_ = settings.value(kGeometryKey).toByteArray();
+}
+
+void Preferences::store(const char* key, const QVariant& value) const {
+  if (!kept_) return;
+  QSettings settings(kFolder, kFile);
+  settings.setValue(key, value);
 }
 
 void Preferences::setSoundVolume(int volume) {
-  volume_ = std::clamp(volume, 0, kMaxVolume);
+  const int clamped = std::clamp(volume, 0, kMaxVolume);
+  if (clamped == volume_) return;
+  volume_ = clamped;
   store(kVolumeKey, volume_);
 }
 
 void Preferences::setFlashKeyboard(bool on) {
+  if (on == flashKeyboard_) return;
   flashKeyboard_ = on;
   store(kFlashKey, on);
 }
 
 void Preferences::setGlowInWindow(bool on) {
+  if (on == glow_) return;
   glow_ = on;
   store(kGlowKey, on);
 }
 
-QByteArray Preferences::windowGeometry() const {
-  return QSettings(kFolder, kFile).value(kGeometryKey).toByteArray();
+void Preferences::setWindowGeometry(const QByteArray& geometry) {
+  if (geometry == geometry_) return;
+  geometry_ = geometry;
+  store(kGeometryKey, geometry);
 }
-
-void Preferences::setWindowGeometry(const QByteArray& geometry) { store(kGeometryKey, geometry); }
 
 }  // namespace lumiwand::qt

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVariant>
 
 namespace lumiwand::qt {
 
 // The user's choices, kept with QSettings in the desktop's config location
-// ($XDG_CONFIG_HOME/lumiwand/lumiwand.conf). Read once; every change is written at once, so the
-// tick can ask for them ten times a second without touching the disk.
+// ($XDG_CONFIG_HOME/lumiwand/lumiwand.conf, else ~/.config/lumiwand/lumiwand.conf). Read once;
+// a change is written at once, and only a change, so the tick can ask for them ten times a
+// second without touching the disk and a run that changes nothing writes nothing. Without a
+// home folder they last for the run only.
 class Preferences {
  public:
   static constexpr int kMaxVolume = 100;
@@ -19,13 +22,19 @@ class Preferences {
   void setFlashKeyboard(bool on);
   bool glowInWindow() const { return glow_; }
   void setGlowInWindow(bool on);
-  QByteArray windowGeometry() const;
+  QByteArray windowGeometry() const { return geometry_; }
   void setWindowGeometry(const QByteArray& geometry);
+  // Whether changes outlive the run.
+  bool kept() const { return kept_; }
 
  private:
-  int volume_;
-  bool flashKeyboard_;
-  bool glow_;
+  void store(const char* key, const QVariant& value) const;
+
+  const bool kept_;
+  int volume_ = kMaxVolume;
+  bool flashKeyboard_ = true;
+  bool glow_ = true;
+  QByteArray geometry_;
 };
 
 }  // namespace lumiwand::qt
