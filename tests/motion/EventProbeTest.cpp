@@ -32,7 +32,8 @@ constexpr milliseconds kTick{100};
 constexpr int kTicksPerInterval = linux_sensors::kProbeInterval / kTick;
 
 // Counts the times a folder itself is opened, as listing it does; the files inside it opened
-// on their own are not counted.
+// on their own are not counted. The kernel merges an open into the one before it while that is
+// unread, so count after every call that may list.
 class FolderListings {
  public:
   explicit FolderListings(const std::filesystem::path& folder)
@@ -133,6 +134,7 @@ TEST_F(EventProbeTest, AControllerInUseIsProbedForOncePerIntervalNotEveryTick) {
     const auto lookup = [&] {
       std::vector<std::unique_ptr<SensorService>> matches;
       EXPECT_EQ(registry->findMatchingServices("SMCMotionSensor", matches), kServiceSuccess);
+      listings.count();
       return matches.size();
     };
 
