@@ -25,8 +25,10 @@ SensorRecord smcRecordFromCounts(double xCounts, double yCounts) {
   return {x, x < 0 ? kNegativeSignByte : kPositiveSignByte, saturateToByte(yCounts)};
 }
 
-SensorRecord smcRecordFromG(double xG, double yG) {
-  return smcRecordFromCounts(xG * kSmcCountsPerG, yG * kSmcCountsPerG);
+SensorRecord smcRecordFromG(double xG, double yG) { return recordFromG(xG, yG, kSmcCountsPerG); }
+
+SensorRecord recordFromG(double xG, double yG, double countsPerG) {
+  return smcRecordFromCounts(xG * countsPerG, yG * countsPerG);
 }
 
 }  // namespace lumiwand::linux_sensors

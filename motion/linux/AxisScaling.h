@@ -12,6 +12,9 @@ namespace lumiwand::linux_sensors {
 using SensorRecord = std::array<std::int8_t, 3>;
 
 inline constexpr double kSmcCountsPerG = 103.0;
+// The PowerBook classes' own sensor (ams) answers about this many counts per g, which their 2x
+// weighing expects; a sensor of another kind serving those classes answers at the same scale.
+inline constexpr double kPowerBookCountsPerG = 51.5;
 inline constexpr double kStandardGravity = 9.80665;  // m/s^2 per g
 
 // Rounds to the nearest count and saturates to -128..127.
@@ -19,5 +22,7 @@ std::int8_t saturateToByte(double counts);
 
 SensorRecord smcRecordFromCounts(double xCounts, double yCounts);
 SensorRecord smcRecordFromG(double xG, double yG);
+// The same layout at another scale, for a sensor that serves more than one class.
+SensorRecord recordFromG(double xG, double yG, double countsPerG);
 
 }  // namespace lumiwand::linux_sensors

@@ -13,14 +13,16 @@ constexpr std::string_view kSysFolder = "sys";
 
 class LiveService : public SensorService {
  public:
-  explicit LiveService(std::shared_ptr<LiveSensor> sensor) : sensor_(std::move(sensor)) {}
+  LiveService(std::shared_ptr<LiveSensor> sensor, double recordCountsPerG)
+      : sensor_(std::move(sensor)), recordCountsPerG_(recordCountsPerG) {}
 
   ServiceStatus open(std::unique_ptr<SensorConnection>& connection) override {
-    return openLiveSensor(sensor_, connection);
+    return openLiveSensor(sensor_, recordCountsPerG_, connection);
   }
 
  private:
   std::shared_ptr<LiveSensor> sensor_;
+  double recordCountsPerG_;
 };
 
 bool servedByEventDriver(std::string_view serviceName) {
@@ -32,15 +34,21 @@ bool servedByEventDriver(std::string_view serviceName) {
 
 }  // namespace
 
-ChosenSensorRegistry::ChosenSensorRegistry(std::filesystem::path sysRoot, std::string choice)
-    : tree_(sysRoot), choice_(std::move(choice)), others_(std::move(sysRoot)) {}
+ChosenSensorRegistry::ChosenSensorRegistry(std::filesystem::path sysRoot, std::string choice,
+                                           ProbePacing pacing)
+    : tree_(sysRoot),
+      choice_(std::move(choice)),
+      found_(pacing),
+      others_(std::move(sysRoot), kDefaultReadDeadline, std::move(pacing)) {}
 
 ServiceStatus ChosenSensorRegistry::findMatchingServices(
     std::string_view name, std::vector<std::unique_ptr<SensorService>>& matches) {
   if (!servedByEventDriver(name)) return others_.findMatchingServices(name, matches);
   if (!tree_.hasFolder(kSysFolder)) return ENOENT;
-  for (auto& device : probeChosenEventAccelerometers(tree_, choice_)) {
-    matches.push_back(std::make_unique<LiveService>(std::move(device.live)));
+  const auto probe = [&] { return probeChosenEventAccelerometers(tree_, choice_); };
+  const double recordScale = recordCountsPerG(name);
+  for (const auto& device : found_.devicesFor(name, probe)) {
+    matches.push_back(std::make_unique<LiveService>(device.live, recordScale));
   }
   return kServiceSuccess;
 }

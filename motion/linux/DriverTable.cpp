@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::array kPowerBookDrivers{
     SensorDriver{"ams", probeAms},
+    // Last: a laptop's own sensor outranks a controller in the hand.
+    SensorDriver{"evdev", probeEventAccelerometers},
 };
 
 // Probe order: the generic IIO interface first, then the older platform drivers.
@@ -22,21 +24,32 @@ constexpr std::array kSmcDrivers{
 struct ServiceDrivers {
   std::string_view serviceName;
   std::span<const SensorDriver> drivers;
+  double recordCountsPerG;
 };
 
 const std::array kServiceDrivers{
-    ServiceDrivers{"IOI2CMotionSensor", kPowerBookDrivers},
-    ServiceDrivers{"PMUMotionSensor", kPowerBookDrivers},
-    ServiceDrivers{"SMCMotionSensor", kSmcDrivers},
+    ServiceDrivers{"IOI2CMotionSensor", kPowerBookDrivers, kPowerBookCountsPerG},
+    ServiceDrivers{"PMUMotionSensor", kPowerBookDrivers, kPowerBookCountsPerG},
+    ServiceDrivers{"SMCMotionSensor", kSmcDrivers, kSmcCountsPerG},
 };
+
+const ServiceDrivers* entryFor(std::string_view serviceName) {
+  for (const auto& entry : kServiceDrivers) {
+    if (entry.serviceName == serviceName) return &entry;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 std::span<const SensorDriver> driversForService(std::string_view serviceName) {
-  for (const auto& entry : kServiceDrivers) {
-    if (entry.serviceName == serviceName) return entry.drivers;
-  }
-  return {};
+  const ServiceDrivers* entry = entryFor(serviceName);
+  return entry != nullptr ? entry->drivers : std::span<const SensorDriver>();
+}
+
+double recordCountsPerG(std::string_view serviceName) {
+  const ServiceDrivers* entry = entryFor(serviceName);
+  return entry != nullptr ? entry->recordCountsPerG : kSmcCountsPerG;
 }
 
 std::optional<std::string_view> firstExisting(const SysfsTree& tree,

@@ -1,6 +1,7 @@
 // Input-event accelerometers, probed after the sysfs drivers. Unlike them, a node is not reopened
-// for every reading: it stays open in a process-wide pool for as long as its device is found, so
-// that successive lookups (one per tick) keep draining the same stream.
+// for every reading: whoever keeps the devices a probe found (the registry) keeps their nodes,
+// and the node of the sensor in use stays open between readings. A later probe answers the same
+// node for the same device, so the stream it drains is never opened twice.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -9,35 +10,35 @@
 #include "motion/linux/EventAccelerometers.h"
 #include "motion/linux/EventNode.h"
 #include "motion/linux/SensorDriver.h"
+#include "platform/Text.h"
 
 namespace lumiwand::linux_sensors {
 namespace {
 
-class EventNodePool {
+// The nodes that someone still holds, by device. It never keeps a node alive itself: a node
+// closes when the last holder lets it go, whatever this index says.
+class EventNodeIndex {
  public:
-  // The nodes for the devices found under root, made for those met for the first time. The
-  // devices no longer found under root are let go, and with them their descriptors.
+  // The nodes for the devices found under root: the one still held for a device met before,
+  // a new (closed) one for a device met for the first time.
   std::vector<std::shared_ptr<EventNode>> nodesFor(const SysfsTree& tree,
                                                    const std::vector<EventAccelerometer>& found) {
     const std::filesystem::path root = tree.path("");
     const std::lock_guard lock(mutex_);
-    std::vector<Entry> kept;
+    std::erase_if(entries_, [](const Entry& entry) { return entry.node.expired(); });
     std::vector<std::shared_ptr<EventNode>> nodes;
     for (const auto& device : found) {
       const std::string key = keyOf(device);
       auto same = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
         return entry.root == root && entry.key == key;
       });
-      auto node = same != entries_.end() && same->node
-                      ? std::move(same->node)
-                      : std::make_shared<EventNode>(device.node, *device.kind);
-      nodes.push_back(node);
-      kept.push_back(Entry{root, key, std::move(node)});
+      std::shared_ptr<EventNode> node = same != entries_.end() ? same->node.lock() : nullptr;
+      if (!node) {
+        node = std::make_shared<EventNode>(device.node, *device.kind);
+        entries_.push_back(Entry{root, key, node});
+      }
+      nodes.push_back(std::move(node));
     }
-    for (auto& entry : entries_) {
-      if (entry.root != root && entry.node) kept.push_back(std::move(entry));
-    }
-    entries_ = std::move(kept);
     return nodes;
   }
 
@@ -45,7 +46,7 @@ class EventNodePool {
   struct Entry {
     std::filesystem::path root;
     std::string key;
-    std::shared_ptr<EventNode> node;
+    std::weak_ptr<EventNode> node;
   };
 
   // A device that reconnects gets a new input number, even when its node's name is reused.
@@ -57,8 +58,8 @@ class EventNodePool {
   std::vector<Entry> entries_;
 };
 
-EventNodePool& pool() {
-  static EventNodePool instance;
+EventNodeIndex& heldNodes() {
+  static EventNodeIndex instance;
   return instance;
 }
 
@@ -73,9 +74,12 @@ std::vector<SensorDevice> asSensorDevices(std::vector<std::shared_ptr<EventNode>
 }
 
 std::string describe(const EventAccelerometer& device) {
-  std::string line = device.node.string() + ": \"" + device.name + "\", ";
+  // The name is the device's own text: it must not reach the terminal as escape sequences or
+  // forge a line of the list.
+  std::string line = escapeControlCharacters(device.node.string()) + ": \"" +
+                     escapeControlCharacters(device.name) + "\", ";
   line.append(device.kind->label);
-  // A node of its own, so that listing never disturbs a pooled one.
+  // A node of its own, so that listing never disturbs one in use.
   EventNode node(device.node, *device.kind);
   if (const int error = node.open(); error != 0) {
     line.append(", counts per g unknown, cannot be opened: ").append(std::strerror(error));
@@ -90,14 +94,14 @@ std::string describe(const EventAccelerometer& device) {
 }  // namespace
 
 std::vector<SensorDevice> probeEventAccelerometers(const SysfsTree& tree) {
-  return asSensorDevices(pool().nodesFor(tree, findEventAccelerometers(tree)));
+  return asSensorDevices(heldNodes().nodesFor(tree, findEventAccelerometers(tree)));
 }
 
 std::vector<SensorDevice> probeChosenEventAccelerometers(const SysfsTree& tree,
                                                          std::string_view choice) {
   auto found = findEventAccelerometers(tree);
   std::erase_if(found, [&](const auto& device) { return !matchesSensorChoice(device, choice); });
-  return asSensorDevices(pool().nodesFor(tree, found));
+  return asSensorDevices(heldNodes().nodesFor(tree, found));
 }
 
 std::string describeEventAccelerometers(const SysfsTree& tree) {

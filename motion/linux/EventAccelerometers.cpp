@@ -1,5 +1,7 @@
 #include "motion/linux/EventAccelerometers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -46,6 +48,27 @@ long inputNumber(const SysfsTree& tree, const std::string& classEntry) {
   return parsed == std::errc() && end == parent.data() + parent.size() ? number : -1;
 }
 
+// A path with its trailing slashes dropped, "/" itself excepted: a node is no folder, yet a
+// name copied with a slash after it means the node.
+std::string withoutTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
+// Whether the choice names the node's device file: through links (/dev/input/by-id/...,
+// by-path/...), relative to the working folder, or as another name of the same device.
+bool sameDeviceFile(const std::filesystem::path& node, std::string_view choice) {
+  const std::string path = withoutTrailingSlashes(choice);
+  if (node == std::filesystem::path(path)) return true;
+  struct stat chosen {};
+  struct stat known {};
+  if (::stat(path.c_str(), &chosen) != 0 || ::stat(node.c_str(), &known) != 0) return false;
+  if (chosen.st_dev == known.st_dev && chosen.st_ino == known.st_ino) return true;
+  // A node made elsewhere for the same device (another /dev, a container's) is another file.
+  return S_ISCHR(chosen.st_mode) && S_ISCHR(known.st_mode) && chosen.st_rdev != 0 &&
+         chosen.st_rdev == known.st_rdev;
+}
+
 std::string lowered(std::string_view text) {
   std::string result(text);
   for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -84,7 +107,10 @@ std::vector<EventAccelerometer> findEventAccelerometers(const SysfsTree& tree) {
 
 bool matchesSensorChoice(const EventAccelerometer& device, std::string_view choice) {
   if (choice.empty()) return false;
-  if (device.node == std::filesystem::path(choice) || device.nodeName == choice) return true;
+  if (device.nodeName == choice) return true;
+  if (choice.find('/') != std::string_view::npos && sameDeviceFile(device.node, choice)) {
+    return true;
+  }
   return lowered(device.name).find(lowered(choice)) != std::string::npos;
 }
 

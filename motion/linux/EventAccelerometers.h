@@ -25,8 +25,9 @@ struct EventAccelerometer {
 // The accelerometers under the tree, the most recently connected first.
 std::vector<EventAccelerometer> findEventAccelerometers(const SysfsTree& tree);
 
-// Whether a --sensor choice names the device: its node's path or name, or a part of its own
-// name (case-blind).
+// Whether a --sensor choice names the device: its node's name (event7), a path to the same
+// device (the node, a link to it such as /dev/input/by-id/..., a trailing slash allowed), or a
+// part of its own name (case-blind).
 bool matchesSensorChoice(const EventAccelerometer& device, std::string_view choice);
 
 // As probeEventAccelerometers, only the devices that match the choice.

@@ -71,9 +71,4 @@ std::optional<double> countsPerG(const EventDeviceKind& kind, int axisResolution
   return std::nullopt;
 }
 
-SensorRecord eventRecord(int recordX, double xCountsPerG, int recordY, double yCountsPerG) {
-  return smcRecordFromCounts(recordX * (kSmcCountsPerG / xCountsPerG),
-                             recordY * (kSmcCountsPerG / yCountsPerG));
-}
-
 }  // namespace lumiwand::linux_sensors

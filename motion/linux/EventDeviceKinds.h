@@ -6,8 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "motion/linux/AxisScaling.h"
-
 // The kinds of input-event accelerometer the event driver knows. The kernel's convention for an
 // accelerometer node is INPUT_PROP_ACCELEROMETER with ABS_X/ABS_Y/ABS_Z in units per g (the
 // axis resolution); a few drivers break it, so each kind says how its node is recognised, which
@@ -51,8 +49,5 @@ std::optional<double> countsPerG(const EventDeviceKind& kind, int axisResolution
 
 // Every kind, in the order they are tried.
 std::span<const EventDeviceKind> eventDeviceKinds();
-
-// The SMC-class record for the two read axes' values, each at its own counts per g.
-SensorRecord eventRecord(int recordX, double xCountsPerG, int recordY, double yCountsPerG);
 
 }  // namespace lumiwand::linux_sensors

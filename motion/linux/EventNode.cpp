@@ -53,7 +53,7 @@ int EventNode::open() {
   return 0;
 }
 
-int EventNode::read(SensorRecord& record) {
+int EventNode::read(RecordAxesG& acceleration) {
   const std::lock_guard lock(mutex_);
   if (device_ == nullptr) return EBADF;
   if (!stillThereLocked()) {
@@ -64,9 +64,21 @@ int EventNode::read(SensorRecord& record) {
     closeLocked();
     return error;
   }
-  record = eventRecord(libevdev_get_event_value(device_, EV_ABS, kind_->recordXAxis), scale_.x,
-                       libevdev_get_event_value(device_, EV_ABS, kind_->recordYAxis), scale_.y);
+  acceleration.x = libevdev_get_event_value(device_, EV_ABS, kind_->recordXAxis) / scale_.x;
+  acceleration.y = libevdev_get_event_value(device_, EV_ABS, kind_->recordYAxis) / scale_.y;
   return 0;
+}
+
+void EventNode::close() {
+  const std::lock_guard lock(mutex_);
+  closeLocked();
+}
+
+bool EventNode::present() const {
+  const std::lock_guard lock(mutex_);
+  if (device_ != nullptr) return stillThereLocked();
+  struct stat status {};
+  return ::stat(node_.c_str(), &status) == 0;
 }
 
 std::optional<EventNode::Scale> EventNode::scale() const {

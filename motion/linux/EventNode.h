@@ -14,10 +14,10 @@ struct libevdev;
 
 namespace lumiwand::linux_sensors {
 
-// One input-event node, read through libevdev and kept open between readings. A reading drains
-// what the kernel queued without waiting and answers the device's latest state. The node is
-// checked on every reading: once it is gone or belongs to another device, the descriptor is
-// closed at once and the reading fails, so nothing holds on to a device that left.
+// One input-event node, read through libevdev and kept open between readings until closed. A
+// reading drains what the kernel queued without waiting and answers the device's latest state.
+// The node is checked on every reading: once it is gone or belongs to another device, the
+// descriptor is closed at once and the reading fails, so nothing holds on to a device that left.
 class EventNode : public LiveSensor {
  public:
   EventNode(std::filesystem::path node, const EventDeviceKind& kind);
@@ -26,7 +26,9 @@ class EventNode : public LiveSensor {
   EventNode& operator=(const EventNode&) = delete;
 
   int open() override;
-  int read(SensorRecord& record) override;
+  int read(RecordAxesG& acceleration) override;
+  void close() override;
+  bool present() const override;
 
   // Counts per g of the record's x and y axes, once open.
   struct Scale {

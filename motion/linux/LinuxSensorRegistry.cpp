@@ -50,11 +50,13 @@ class SysfsConnection : public SensorConnection {
 
 class SysfsService : public SensorService {
  public:
-  SysfsService(SensorDevice device, std::shared_ptr<BoundedReader> reader)
-      : device_(std::move(device)), reader_(std::move(reader)) {}
+  SysfsService(SensorDevice device, std::shared_ptr<BoundedReader> reader, double recordCountsPerG)
+      : device_(std::move(device)),
+        reader_(std::move(reader)),
+        recordCountsPerG_(recordCountsPerG) {}
 
   ServiceStatus open(std::unique_ptr<SensorConnection>& connection) override {
-    if (device_.live) return openLiveSensor(device_.live, connection);
+    if (device_.live) return openLiveSensor(device_.live, recordCountsPerG_, connection);
     std::vector<UniqueFd> files;
     for (const auto& path : device_.files) {
       int error = 0;
@@ -68,40 +70,32 @@ class SysfsService : public SensorService {
  private:
   SensorDevice device_;
   std::shared_ptr<BoundedReader> reader_;
+  double recordCountsPerG_;
 };
 
 }  // namespace
 
 LinuxSensorRegistry::LinuxSensorRegistry(std::filesystem::path sysRoot,
-                                         std::chrono::milliseconds readDeadline)
+                                         std::chrono::milliseconds readDeadline, ProbePacing pacing)
     : tree_(std::move(sysRoot)),
-      reader_(std::make_shared<BoundedReader>(ReadTiming{.deadline = readDeadline})) {}
+      reader_(std::make_shared<BoundedReader>(ReadTiming{.deadline = readDeadline})),
+      found_(std::move(pacing)) {}
 
 ServiceStatus LinuxSensorRegistry::findMatchingServices(
     std::string_view name, std::vector<std::unique_ptr<SensorService>>& matches) {
   if (!tree_.hasFolder(kSysFolder)) return ENOENT;
-  for (const auto& device : devicesFor(name)) {
-    matches.push_back(std::make_unique<SysfsService>(device, reader_));
+  const auto probe = [&] {
+    std::vector<SensorDevice> devices;
+    for (const auto& driver : driversForService(name)) {
+      for (auto& device : driver.probe(tree_)) devices.push_back(std::move(device));
+    }
+    return devices;
+  };
+  const double recordScale = recordCountsPerG(name);
+  for (const auto& device : found_.devicesFor(name, probe)) {
+    matches.push_back(std::make_unique<SysfsService>(device, reader_, recordScale));
   }
   return kServiceSuccess;
-}
-
-const std::vector<SensorDevice>& LinuxSensorRegistry::devicesFor(std::string_view name) {
-  // An input-event device has no files to check (its node stays open in the pool), so it is
-  // looked up afresh on every call: an unplugged controller must read as no sensor at once.
-  const bool stillThere = name == probedName_ && !probed_.empty() && !probed_.front().live &&
-                          std::all_of(probed_.front().files.begin(), probed_.front().files.end(),
-                                      [](const std::filesystem::path& file) {
-                                        std::error_code error;
-                                        return std::filesystem::exists(file, error);
-                                      });
-  if (stillThere) return probed_;
-  probedName_ = name;
-  probed_.clear();
-  for (const auto& driver : driversForService(name)) {
-    for (auto& device : driver.probe(tree_)) probed_.push_back(std::move(device));
-  }
-  return probed_;
 }
 
 }  // namespace lumiwand::linux_sensors

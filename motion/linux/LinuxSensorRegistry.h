@@ -3,12 +3,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "motion/SensorServices.h"
 #include "motion/linux/BoundedReader.h"
+#include "motion/linux/FoundDevices.h"
+#include "motion/linux/ProbePacing.h"
 #include "motion/linux/SensorDriver.h"
 #include "motion/linux/SysfsTree.h"
 
@@ -23,24 +24,21 @@ inline constexpr std::chrono::milliseconds kDefaultReadDeadline{40};
 // values. The lookup fails when the root holds no sys folder at all.
 //
 // A full probe lists folders and reads attributes, which costs more than the reading itself,
-// so the devices found are remembered while the first one's files are all still there; a
-// vanished device, or none found last time, means a fresh probe, so a device that goes is
-// gone on the next call and one that comes is found.
+// so the devices found are remembered and probed again only as FoundDevices says: a device that
+// goes is gone on the next call, and one that comes is found within the probe interval.
 class LinuxSensorRegistry : public SensorRegistry {
  public:
   explicit LinuxSensorRegistry(std::filesystem::path sysRoot = "/",
-                               std::chrono::milliseconds readDeadline = kDefaultReadDeadline);
+                               std::chrono::milliseconds readDeadline = kDefaultReadDeadline,
+                               ProbePacing pacing = ProbePacing());
 
   ServiceStatus findMatchingServices(std::string_view name,
                                      std::vector<std::unique_ptr<SensorService>>& matches) override;
 
  private:
-  const std::vector<SensorDevice>& devicesFor(std::string_view name);
-
   SysfsTree tree_;
   std::shared_ptr<BoundedReader> reader_;
-  std::string probedName_;
-  std::vector<SensorDevice> probed_;
+  FoundDevices found_;
 };
 
 }  // namespace lumiwand::linux_sensors

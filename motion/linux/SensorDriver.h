@@ -41,6 +41,10 @@ std::vector<SensorDevice> probeEventAccelerometers(const SysfsTree& tree);
 // The drivers that serve a service name, in probe order; empty for a name nobody serves.
 std::span<const SensorDriver> driversForService(std::string_view serviceName);
 
+// The counts per g of the records a service name answers, for a sensor that measures in g and
+// so can serve any class (a live one).
+double recordCountsPerG(std::string_view serviceName);
+
 // The first of the candidate paths that exists in the tree, or nullopt.
 std::optional<std::string_view> firstExisting(const SysfsTree& tree,
                                               std::span<const std::string_view> candidates);

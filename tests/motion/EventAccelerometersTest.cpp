@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +25,7 @@
 #include "motion/linux/EventAccelerometers.h"
 #include "motion/linux/EventNode.h"
 #include "motion/linux/LinuxSensorRegistry.h"
+#include "motion/linux/ProbePacing.h"
 #include "tests/motion/CapturedReading.h"
 
 namespace lumiwand::testing {
@@ -42,16 +46,62 @@ std::multiset<std::string> openDescriptors() {
   return targets;
 }
 
+// The event nodes among them, by node name (event4). The testbed's nodes link to the terminals
+// that stand in for the devices, and a descriptor names its terminal.
+std::multiset<std::string> openEventNodes() {
+  std::map<std::string, std::string> nodeOf;
+  for (const auto& entry : std::filesystem::directory_iterator(testbed() / "dev/input")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error) nodeOf[target.string()] = entry.path().filename().string();
+  }
+  std::multiset<std::string> nodes;
+  for (const auto& target : openDescriptors()) {
+    if (const auto node = nodeOf.find(target); node != nodeOf.end()) nodes.insert(node->second);
+  }
+  return nodes;
+}
+
+// A device of the testbed taken away as the kernel does at an unplug (its sysfs folder and its
+// node go), and brought back when this ends or on plugIn.
+class Unplugged {
+ public:
+  Unplugged(std::string sysfsDevice, const std::string& node)
+      : sysfs_(testbed() / "sys/devices" / sysfsDevice),
+        node_(testbed() / "dev/input" / node),
+        target_(std::filesystem::read_symlink(node_)) {
+    std::filesystem::rename(sysfs_, sysfs_.string() + ".unplugged");
+    std::filesystem::remove(node_);
+  }
+  ~Unplugged() { plugIn(); }
+  Unplugged(const Unplugged&) = delete;
+  Unplugged& operator=(const Unplugged&) = delete;
+
+  void plugIn() {
+    if (in_) return;
+    std::filesystem::rename(sysfs_.string() + ".unplugged", sysfs_);
+    std::filesystem::create_symlink(target_, node_);
+    in_ = true;
+  }
+
+ private:
+  std::filesystem::path sysfs_;
+  std::filesystem::path node_;
+  std::filesystem::path target_;
+  bool in_ = false;
+};
+
+const std::string kWiiRemoteDevice = "virtual/misc/uhid/0005:057E:0306.0004";
+const std::string kSwitchDevice = "virtual/misc/uhid/0005:057E:2009.0003";
+
 class EventAccelerometerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(testbed().empty())
         << "run under umockdev-run with the evdev fixtures, as ctest does";
-    // The open nodes live in a process-wide pool; a lookup that finds nothing lets go of those
-    // an earlier case left open, so each case starts with none.
+    // The registry an earlier case installed, and with it every node it held, is let go.
     installSensorRegistry(
         std::make_shared<linux_sensors::ChosenSensorRegistry>("/", "matches no device"));
-    readMotion();
   }
   void TearDown() override { installSensorRegistry(nullptr); }
 };
@@ -126,6 +176,66 @@ TEST_F(EventAccelerometerTest, WithoutAChoiceTheMostRecentlyConnectedIsRead) {
   EXPECT_EQ(reading.sample, (Sample{103, 0, -128}));  // the Wii Remote, input33
 }
 
+// The samples of the most recent controller (the Wii Remote) and of the Switch controller
+// (event4), in each class's record: the PowerBook classes at their own sensor's 51.5 counts per
+// g, the SMC class at 103.
+struct ClassCase {
+  std::int32_t macType;
+  Sample newest;
+  Sample switchController;
+};
+const ClassCase kClasses[] = {
+    {kMachineClassI2c, {52, 0, -103}, {103, 0, -13}},
+    {kMachineClassPmu, {52, 0, -103}, {103, 0, -13}},
+    {kMachineClassSmc, {103, 0, -128}, {127, 0, -26}},
+};
+
+TEST_F(EventAccelerometerTest, ControllersServeEveryMachineClassAtItsScale) {
+  for (const auto& c : kClasses) {
+    SCOPED_TRACE(c.macType);
+    ASSERT_EQ(installSensorServices(SensorOptions{}), "");
+    const Reading any = readMotion(c.macType);
+    EXPECT_EQ(any.status, kMotionOk) << any.err;
+    EXPECT_EQ(any.sample, c.newest);
+
+    SensorOptions chosen;
+    chosen.sensorChoice = "event4";
+    ASSERT_EQ(installSensorServices(chosen), "");
+    const Reading reading = readMotion(c.macType);
+    EXPECT_EQ(reading.status, kMotionOk) << reading.err;
+    EXPECT_EQ(reading.sample, c.switchController);
+  }
+}
+
+// Only the node of the sensor in use stays open: when a newer controller takes over, the older
+// one's node closes (an open node keeps a remote reporting), and a switch to a recording closes
+// the last one.
+TEST_F(EventAccelerometerTest, OnlyTheNodeInUseStaysOpen) {
+  const auto before = openEventNodes();
+  std::chrono::steady_clock::time_point now{};
+  Unplugged wiiRemote(kWiiRemoteDevice, "event5");
+  installSensorRegistry(std::make_shared<linux_sensors::LinuxSensorRegistry>(
+      "/", linux_sensors::kDefaultReadDeadline, linux_sensors::ProbePacing([&] { return now; })));
+  ASSERT_EQ(readMotion().sample, (Sample{127, 0, -26}));
+  EXPECT_EQ(openEventNodes(), (std::multiset<std::string>{"event4"}));
+
+  wiiRemote.plugIn();
+  now += linux_sensors::kProbeInterval;
+  ASSERT_EQ(readMotion().sample, (Sample{103, 0, -128})) << "the newer controller took over";
+  EXPECT_EQ(openEventNodes(), (std::multiset<std::string>{"event5"}))
+      << "the older controller's node is still open";
+
+  const auto replay = std::filesystem::temp_directory_path() /
+                      ("lumiwand-replay-" + std::to_string(::getpid()) + ".motion");
+  { std::ofstream(replay) << "1 0 2\n"; }
+  SensorOptions recording;
+  recording.replayFile = replay.string();
+  ASSERT_EQ(installSensorServices(recording), "");
+  std::filesystem::remove(replay);
+  EXPECT_EQ(readMotion().sample, (Sample{1, 0, 2}));
+  EXPECT_EQ(openEventNodes(), before) << "the last node read stays open after the switch";
+}
+
 TEST_F(EventAccelerometerTest, AChoiceMatchesANodeOrAPartOfTheName) {
   const auto found = linux_sensors::findEventAccelerometers(linux_sensors::SysfsTree("/"));
   const auto chosen = [&](const std::string& choice) {
@@ -143,6 +253,42 @@ TEST_F(EventAccelerometerTest, AChoiceMatchesANodeOrAPartOfTheName) {
   EXPECT_EQ(chosen(""), "");
 }
 
+// The names users copy from /dev/input/by-id or by-path, or with a slash after them, are the
+// same device: the choice resolves to the node, through the real start-up path.
+TEST_F(EventAccelerometerTest, AChoiceByAStableLinkOrWithATrailingSlashFindsTheDevice) {
+  const auto byId = testbed() / "dev/input/by-id";
+  std::filesystem::create_directories(byId);
+  const std::string link = "usb-Nintendo_Co._Ltd._Pro_Controller-event-if03";
+  std::filesystem::create_symlink("../event4", byId / link);
+  const struct {
+    std::string choice;
+    bool found;
+  } cases[] = {
+      {"/dev/input/by-id/" + link, true},
+      {"/dev/input/by-id/" + link + "/", true},
+      {"/dev/input/event4/", true},
+      {"/dev/input/event4//", true},
+      {"/dev/input/../input/event4", true},
+      {"/dev/input/by-id/usb-Nintendo_Co._Ltd._Pro_Controller-event-if02", false},
+      {"/dev/input/event99", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    SensorOptions chosen;
+    chosen.sensorChoice = c.choice;
+    const std::string problem = installSensorServices(chosen);
+    if (!c.found) {
+      EXPECT_NE(problem.find("no input-event accelerometer matches"), std::string::npos) << problem;
+      continue;
+    }
+    ASSERT_EQ(problem, "");
+    const Reading reading = readMotion();
+    EXPECT_EQ(reading.status, kMotionOk) << reading.err;
+    EXPECT_EQ(reading.sample, (Sample{127, 0, -26}));
+  }
+  std::filesystem::remove_all(byId);
+}
+
 TEST_F(EventAccelerometerTest, TheListNamesEachNodeWithItsScaleAndAccess) {
   const std::string list = listEventSensors(SensorOptions{});
   EXPECT_NE(list.find("/dev/input/event2: \"Sony Interactive Entertainment DualSense Wireless "
@@ -158,31 +304,26 @@ TEST_F(EventAccelerometerTest, TheListNamesEachNodeWithItsScaleAndAccess) {
 }
 
 // The node stays open between readings, is let go as soon as its device leaves, and is opened
-// afresh when the device comes back.
+// afresh when the device comes back, within a probe interval.
 TEST_F(EventAccelerometerTest, UnpluggedNodeIsClosedAndReadingsResumeWhenItReturns) {
-  SensorOptions chosen;
-  chosen.sensorChoice = "event4";
+  std::chrono::steady_clock::time_point now{};
   const auto before = openDescriptors();
-  ASSERT_EQ(installSensorServices(chosen), "");
+  installSensorRegistry(std::make_shared<linux_sensors::ChosenSensorRegistry>(
+      "/", "event4", linux_sensors::ProbePacing([&] { return now; })));
   ASSERT_EQ(readMotion().status, kMotionOk);
   const auto whileOpen = openDescriptors();
   EXPECT_GT(whileOpen.size(), before.size()) << "the node is kept open between readings";
   ASSERT_EQ(readMotion().status, kMotionOk);
   EXPECT_EQ(openDescriptors(), whileOpen) << "a second reading reuses the open node";
 
-  const auto sysfs = testbed() / "sys/devices/virtual/misc/uhid/0005:057E:2009.0003";
-  const auto node = testbed() / "dev/input/event4";
-  const auto target = std::filesystem::read_symlink(node);
-  std::filesystem::rename(sysfs, sysfs.string() + ".unplugged");
-  std::filesystem::remove(node);
-
+  Unplugged switchController(kSwitchDevice, "event4");
   const Reading gone = readMotion();
   EXPECT_EQ(gone.status, kMotionNoSensor);
   EXPECT_EQ(gone.sample, kUntouched);
   EXPECT_EQ(openDescriptors(), before) << "the departed node's descriptor was kept";
 
-  std::filesystem::rename(sysfs.string() + ".unplugged", sysfs);
-  std::filesystem::create_symlink(target, node);
+  switchController.plugIn();
+  now += linux_sensors::kProbeInterval;
   const Reading back = readMotion();
   EXPECT_EQ(back.status, kMotionOk) << back.err;
   EXPECT_EQ(back.sample, (Sample{127, 0, -26}));
@@ -208,20 +349,21 @@ TEST_F(EventAccelerometerTest, AnOpenNodeThatVanishesOrIsReplacedFailsItsReading
     const auto before = openDescriptors();
     linux_sensors::EventNode tabletNode(tablet->node, *tablet->kind);
     ASSERT_EQ(tabletNode.open(), 0);
-    linux_sensors::SensorRecord record{};
-    ASSERT_EQ(tabletNode.read(record), 0);
+    linux_sensors::RecordAxesG acceleration;
+    ASSERT_EQ(tabletNode.read(acceleration), 0);
 
     std::filesystem::remove(node);
     if (!c.replacement.empty()) std::filesystem::create_symlink(c.replacement, node);
-    EXPECT_NE(tabletNode.read(record), 0);
+    EXPECT_NE(tabletNode.read(acceleration), 0);
     EXPECT_FALSE(tabletNode.isOpen());
     EXPECT_EQ(openDescriptors(), before);
 
     std::filesystem::remove(node);
     std::filesystem::create_symlink(target, node);
     ASSERT_EQ(tabletNode.open(), 0);
-    EXPECT_EQ(tabletNode.read(record), 0);
-    EXPECT_EQ(record, (linux_sensors::SensorRecord{103, 0, 26}));
+    EXPECT_EQ(tabletNode.read(acceleration), 0);
+    EXPECT_DOUBLE_EQ(acceleration.x, 1.0);
+    EXPECT_DOUBLE_EQ(acceleration.y, 0.25);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
 #include "motion/linux/LinuxSensorRegistry.h"
+#include "motion/linux/ProbePacing.h"
 #include "tests/motion/CapturedReading.h"
 #include "tests/motion/TempSysfs.h"
 
@@ -63,13 +64,15 @@ class LinuxDriverTest : public ::testing::Test {
 
   Reading read(std::int32_t macType, std::chrono::milliseconds deadline = kGenerousDeadline) {
     if (!registry_) {
-      registry_ = std::make_shared<linux_sensors::LinuxSensorRegistry>(sys_.root(), deadline);
+      registry_ = std::make_shared<linux_sensors::LinuxSensorRegistry>(
+          sys_.root(), deadline, linux_sensors::ProbePacing([this] { return now_; }));
       installSensorRegistry(registry_);
     }
     return readMotion(macType);
   }
 
   TempSysfs sys_;
+  std::chrono::steady_clock::time_point now_{};
   std::shared_ptr<linux_sensors::LinuxSensorRegistry> registry_;
 };
 
@@ -388,11 +391,13 @@ TEST_F(LinuxDriverTest, EveryReadingOpensReadsAndClosesAfresh) {
 }
 
 // The lookup may remember what it found, but never at the cost of a status: a device that
-// goes is gone on the next call, and one that comes is found.
+// goes is gone on the next call, and one that comes is found once the probe interval has passed.
 TEST_F(LinuxDriverTest, ADeviceThatComesOrGoesCountsOnTheNextCall) {
   place({});
   EXPECT_EQ(read(kMachineClassSmc).status, kMotionNoSensor);
   place({{kLis3Faux, "(300,-250,1000)\n"}});
+  EXPECT_EQ(read(kMachineClassSmc).status, kMotionNoSensor);
+  now_ += linux_sensors::kProbeInterval;
   EXPECT_EQ(read(kMachineClassSmc).sample, (Sample{31, 0, -26}));
   place({{kAppleSmc, "(251,0,0)\n"}});  // found first from now on, when it is looked for
   std::filesystem::remove(sys_.path(kLis3Faux));
