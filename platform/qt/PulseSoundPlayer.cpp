@@ -3,7 +3,6 @@
 #include <pulse/proplist.h>
 #include <pulse/scache.h>
 #include <pulse/subscribe.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "platform/qt/HumStream.h"
+#include "platform/qt/SampleNames.h"
 #include "platform/qt/SampleUpload.h"
 #include "platform/qt/ServerConnection.h"
 #include "platform/qt/SoundBankReader.h"
@@ -39,7 +39,10 @@ struct Slot {
   std::shared_ptr<const Sound> sound;
   bool letGo = false;
   SampleUpload upload;
-  bool cached = false;   // in the server's sample cache
+  // An upload was started under the name at some time: the server may hold it, acknowledged or
+  // not, so it is removed at quit.
+  bool uploadSent = false;
+  bool cached = false;   // in the server's sample cache, as the server acknowledged
   bool wanted = false;   // played before it was in the server's cache: play it once it is
   bool playing = false;  // from play until the server ends the playback
   std::uint32_t playback = PA_INVALID_INDEX;
@@ -86,10 +89,13 @@ class PulseSoundPlayer final : public SoundPlayer, private ServerConnection::Lis
   void startPlayback(std::size_t slot);
   void endPlayback(Slot& slot);
   void cleanUpServer();
+  void removeLeftovers();
+  void onSampleListed(const pa_sample_info* sample);
   std::string sampleName(std::size_t slot) const;
   std::optional<std::size_t> slotOf(const std::string& name) const;
 
   std::string directory_;
+  const SampleNames names_ = SampleNames::ofThisProcess();
   // Lines from the reader and the main loop, delivered on the caller's thread.
   WarningQueue warnings_;
   SoundBankReader reader_;
@@ -119,8 +125,15 @@ PulseSoundPlayer::PulseSoundPlayer(std::string directory,
   if (!connection_.start()) return;
   // Decoding waits for nobody: it starts while the server answers, and the window comes up
   // while the sounds are read.
-  reader_.start([this](std::size_t index, std::shared_ptr<const Sound> sound,
-                       const std::string& error) { onRead(index, std::move(sound), error); });
+  std::string error;
+  if (!reader_.start([this](std::size_t index, std::shared_ptr<const Sound> sound,
+                            const std::string& why) { onRead(index, std::move(sound), why); },
+                     error)) {
+    // Without the reader there is nothing to play: the sound is off, like without a server.
+    warnings_.warnNow("Sound is off: cannot start reading the sound files (" + error + ")");
+    connection_.close();
+    return;
+  }
   connection_.awaitFirstAnswer();
 }
 
@@ -199,6 +212,7 @@ bool PulseSoundPlayer::streamed(std::size_t index) const {
 }
 
 void PulseSoundPlayer::startUpload(std::size_t index) {
+  slots_[index].uploadSent = true;
   slots_[index].upload.start(
       connection_.context(), sampleName(index), slots_[index].sound,
       [this, index](bool ok, const std::string& why) { onUploaded(index, ok, why); });
@@ -206,6 +220,27 @@ void PulseSoundPlayer::startUpload(std::size_t index) {
 
 void PulseSoundPlayer::onConnected(pa_context* context) {
   for (HumStream& stream : streams_) stream.attach(context);
+  removeLeftovers();
+}
+
+// A run of ours that crashed or was killed left its sounds in the cache, where they would stay
+// until the server restarts: whichever of our runs connects next takes them out.
+void PulseSoundPlayer::removeLeftovers() {
+  if (pa_operation* op = pa_context_get_sample_info_list(
+          connection_.context(),
+          [](pa_context*, const pa_sample_info* sample, int eol, void* self) {
+            if (eol == 0 && sample != nullptr)
+              static_cast<PulseSoundPlayer*>(self)->onSampleListed(sample);
+          },
+          this))
+    pa_operation_unref(op);
+}
+
+void PulseSoundPlayer::onSampleListed(const pa_sample_info* sample) {
+  if (sample->name == nullptr || !names_.isLeftOver(sample->name) || !connection_.ready()) return;
+  if (pa_operation* op =
+          pa_context_remove_sample(connection_.context(), sample->name, nullptr, nullptr))
+    pa_operation_unref(op);
 }
 
 void PulseSoundPlayer::onDisconnected() {
@@ -357,8 +392,9 @@ bool PulseSoundPlayer::isPlaying(const std::string& name) {
   return playing;
 }
 
-// The cache is the server's, shared by every client: what we put there goes when we do. So do
-// our sounds still playing from it, which the server would otherwise play out after we quit.
+// The cache is the server's, shared by every client: what we put there goes when we do, also an
+// upload the server finished but had not yet acknowledged. So do our sounds still playing from
+// it, which the server would otherwise play out after we quit.
 void PulseSoundPlayer::cleanUpServer() {
   for (HumStream& stream : streams_) stream.detach();
   if (!connection_.ready()) return;
@@ -366,7 +402,7 @@ void PulseSoundPlayer::cleanUpServer() {
   for (std::size_t i = 0; i < kBankSize; ++i) {
     endPlayback(slots_[i]);
     slots_[i].upload.cancel();
-    if (!slots_[i].cached) continue;
+    if (!slots_[i].uploadSent) continue;
     if (last != nullptr) pa_operation_unref(last);
     last = pa_context_remove_sample(connection_.context(), sampleName(i).c_str(), nullptr, nullptr);
   }
@@ -382,8 +418,7 @@ void PulseSoundPlayer::cleanUpServer() {
 }
 
 std::string PulseSoundPlayer::sampleName(std::size_t index) const {
-  // The cache is shared by every client of the server, so the names carry our process.
-  return "lumiwand-" + std::to_string(getpid()) + "-" + kSoundBankNames[index];
+  return names_.nameOf(kSoundBankNames[index]);
 }
 
 std::optional<std::size_t> PulseSoundPlayer::slotOf(const std::string& name) const {

@@ -36,99 +36,139 @@ std::optional<std::filesystem::path> fileFor(const std::filesystem::path& dir,
 
 }  // namespace
 
-SoundBankReader::SoundBankReader(const std::string& directory, const Warn& warn) {
+SoundBankReader::SoundBankReader(const std::string& directory, Warn warn) : warn_(std::move(warn)) {
   for (std::size_t i = 0; i < kBankSize; ++i) {
     std::optional<std::filesystem::path> file = fileFor(directory, kSoundBankNames[i]);
     if (!file) continue;
     SoundFormat format;
     std::string error;
     if (!probeSoundFile(*file, format, error)) {
-      warn(oneLine("Cannot load sound " + file->string() + ": " + error));
+      warn_(oneLine("Cannot load sound " + file->string() + ": " + error));
       continue;
     }
-    files_[i] = *file;
+    state_->files[i] = *file;
     ++found_;
   }
 }
 
-void SoundBankReader::start(Read read) {
-  read_ = std::move(read);
+bool SoundBankReader::start(Read read, std::string& error) {
+  state_->read = std::move(read);
   {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < kBankSize; ++i) due_[i] = !files_[i].empty();
+    std::lock_guard lock(state_->mutex);
+    for (std::size_t i = 0; i < kBankSize; ++i) state_->due[i] = !state_->files[i].empty();
   }
-  thread_ = std::thread([this] { run(); });
+  try {
+    thread_ = std::thread([state = state_] { run(state); });
+  } catch (const std::system_error& e) {
+    error = e.code().message();
+    std::lock_guard lock(state_->mutex);
+    state_->due.fill(false);
+    return false;
+  }
+  return true;
 }
 
 void SoundBankReader::readAgain(std::size_t index) {
   {
-    std::lock_guard lock(mutex_);
-    if (files_[index].empty() || held_[index]) return;
-    due_[index] = true;
+    std::lock_guard lock(state_->mutex);
+    if (state_->files[index].empty() || state_->held[index]) return;
+    state_->due[index] = true;
   }
-  changed_.notify_all();
+  state_->changed.notify_all();
 }
 
 void SoundBankReader::settle(std::size_t index) {
   {
-    std::lock_guard lock(mutex_);
-    if (!held_[index]) return;
-    held_[index] = false;
-    --heldCount_;
-    trimDue_ = true;
+    std::lock_guard lock(state_->mutex);
+    state_->settleLocked(index);
   }
-  changed_.notify_all();
+  state_->changed.notify_all();
+}
+
+void SoundBankReader::State::settleLocked(std::size_t index) {
+  if (!held[index]) return;
+  held[index] = false;
+  --heldCount;
+  trimDue = true;
 }
 
 void SoundBankReader::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
+  if (!thread_.joinable()) return;
+  std::unique_lock lock(state_->mutex);
+  state_->closing = true;
+  state_->changed.notify_all();
+  if (state_->changed.wait_for(lock, kStopDeadline, [this] { return state_->ended; })) {
+    lock.unlock();
+    thread_.join();
+    return;
   }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  // Handing a sound over is ours and brief; only a read of the disk is not waited for. Past
+  // this the thread sees `closing` before it would hand anything over.
+  state_->changed.wait(lock, [this] { return !state_->delivering; });
+  const std::optional<std::size_t> decoding = state_->decoding;
+  lock.unlock();
+  thread_.detach();
+  const std::string what =
+      decoding ? "sound file " + state_->files[*decoding].string() : "the sound files";
+  if (warn_) {
+    warn_(oneLine("Quitting without waiting for " + what + ", still being read after " +
+                  std::to_string(kStopDeadline.count()) + " s"));
+  }
 }
 
 // Waits for work only: nothing here runs on a clock, so an idle reader costs no wake-up.
-void SoundBankReader::run() {
-  std::unique_lock lock(mutex_);
+void SoundBankReader::run(const std::shared_ptr<State>& state) {
+  std::unique_lock lock(state->mutex);
   for (;;) {
-    changed_.wait(lock, [this] {
-      return closing_ || nextToRead().has_value() || (trimDue_ && heldCount_ == 0);
+    state->changed.wait(lock, [&] {
+      return state->closing || state->nextToRead().has_value() ||
+             (state->trimDue && state->heldCount == 0);
     });
-    if (closing_) return;
-    const std::optional<std::size_t> next = nextToRead();
+    if (state->closing) break;
+    const std::optional<std::size_t> next = state->nextToRead();
     if (!next) {
-      trimDue_ = false;
+      state->trimDue = false;
       lock.unlock();
       returnFreedMemory();
       lock.lock();
       continue;
     }
     const std::size_t i = *next;
-    due_[i] = false;
-    held_[i] = true;
-    ++heldCount_;
+    state->due[i] = false;
+    state->held[i] = true;
+    ++state->heldCount;
+    state->decoding = i;
+    const std::filesystem::path file = state->files[i];
     lock.unlock();
     auto sound = std::make_shared<Sound>();
     std::string error;
-    if (!decodeSoundFile(files_[i], *sound, error)) {
-      sound.reset();
-      settle(i);
-    }
-    read_(i, std::move(sound), error);
+    const bool decoded = decodeSoundFile(file, *sound, error);
     lock.lock();
+    state->decoding.reset();
+    if (!decoded) {
+      sound.reset();
+      state->settleLocked(i);
+    }
+    if (state->closing) break;
+    state->delivering = true;
+    lock.unlock();
+    state->read(i, std::move(sound), error);
+    lock.lock();
+    state->delivering = false;
+    state->changed.notify_all();
   }
+  state->ended = true;
+  state->changed.notify_all();
 }
 
 // The start sound is played while the bank is still being read; whatever is asked for goes
 // first, the rest in the bank's order.
-std::optional<std::size_t> SoundBankReader::nextToRead() const {
-  if (heldCount_ >= kMostHeld) return std::nullopt;
+std::optional<std::size_t> SoundBankReader::State::nextToRead() const {
+  if (heldCount >= kMostHeld) return std::nullopt;
   std::optional<std::size_t> next;
   for (std::size_t i = 0; i < kBankSize; ++i) {
-    if (!due_[i]) continue;
-    if (asked_[i].load()) return i;
+    if (!due[i]) continue;
+    if (asked[i].load()) return i;
     if (!next) next = i;
   }
   return next;

@@ -1,8 +1,13 @@
 #include "platform/qt/SoundFile.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace lumiwand::qt {
@@ -26,10 +31,35 @@ std::string tooLong() {
   return "it holds more than " + std::to_string(kMaxSoundSeconds) + " s of audio";
 }
 
+// The file may have changed since the folder was looked at: opened without waiting (a FIFO put
+// in its place would block the open until a writer came), and judged by what was opened, not by
+// its name. A link is followed, as a user's pack may well be made of them.
+int openRegularFile(const std::filesystem::path& file, std::string& error) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    error = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    error = "it is not a regular file";
+  } else if (static_cast<std::uintmax_t>(status.st_size) > kMaxSoundFileBytes) {
+    error = "it is larger than " + std::to_string(kMaxSoundFileBytes / kBytesPerMiB) + " MiB";
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
 SndfileHandle openChecked(const std::filesystem::path& file, SoundFormat& format,
                           std::string& error) {
+  const int fd = openRegularFile(file, error);
+  if (fd < 0) return nullptr;
   SF_INFO info{};
-  SndfileHandle handle(sf_open(file.c_str(), SFM_READ, &info));
+  SndfileHandle handle(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
   if (!handle) {
     error = sf_strerror(nullptr);
     return nullptr;

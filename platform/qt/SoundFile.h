@@ -19,6 +19,10 @@ inline constexpr int kMaxSoundChannels = 8;
 // What a minute of 48 kHz stereo takes as 16-bit samples: the memory one sound may cost,
 // whatever its rate and channels.
 inline constexpr std::size_t kMaxSoundSamples = std::size_t{kMaxSoundSeconds} * 48000 * 2;
+// The largest file read at all: room for those samples stored as 64-bit floats, and for a
+// header's chunks beside them.
+inline constexpr std::uintmax_t kBytesPerMiB = std::uintmax_t{1} << 20;
+inline constexpr std::uintmax_t kMaxSoundFileBytes = 64 * kBytesPerMiB;
 
 // A sound file's format as its header tells it, checked against the limits above.
 struct SoundFormat {
@@ -39,6 +43,9 @@ struct Sound {
   std::size_t bytes() const { return samples.size() * sizeof(std::int16_t); }
 };
 
+// Every read opens the file afresh and takes it only if what it opened is a regular file of at
+// most kMaxSoundFileBytes, so a file swapped for a FIFO or a device never blocks the reader.
+//
 // Reads only the header (WAV, Ogg Vorbis and whatever else libsndfile reads). On failure
 // `error` says why in words that follow the file's name.
 bool probeSoundFile(const std::filesystem::path& file, SoundFormat& format, std::string& error);

@@ -28,14 +28,19 @@ class SoundPlayer {
 };
 
 // The player on the desktop's sound server (PulseAudio, or PipeWire through its PulseAudio
-// service). The hum plays on a long-buffered stream of its own; every other sound goes into the
-// server's sample cache once and plays from there on request, so a strike starts within the
-// server's next mix and nothing of ours runs while it sounds; once the server has a sound, the
-// player keeps no copy and reads the file again should the server be lost or restarted. Files
-// are decoded off the caller's thread, each within the limits of SoundFile.h.
+// service). The hum plays on a long-buffered stream of its own. On PulseAudio every other sound
+// goes into the server's sample cache once and plays from there on request, so a strike starts
+// within the server's next mix and nothing of ours runs while it sounds; once the server has a
+// sound, the player keeps no copy and reads the file again should the server be lost or
+// restarted. What it put in the cache goes when it does, and a run that could not take its
+// sounds out (it crashed or was killed) has them taken out by the next run that connects. On
+// PipeWire, whose cache cannot be relied on, every sound plays on a stream of its own, opened
+// ahead, and the player keeps every sound's samples for as long as it lives. Files are decoded
+// off the caller's thread, each within the limits of SoundFile.h.
 //
 // warn receives one line per problem: a file that cannot be played, no sound server at start,
-// the server going away and coming back. Without a server every call is silent and the player
+// no thread to read the files with, the server going away and coming back, a quit that could
+// not wait for a file still being read. Without a server every call is silent and the player
 // tries again every 2 s. Lines found on other threads reach warn on the caller's thread, at its
 // next call.
 std::unique_ptr<SoundPlayer> makeSoundPlayer(const std::string& directory,

@@ -1,7 +1,9 @@
 // Short sounds live in the server's sample cache, and the player keeps no copy once the server
 // has one: when the server is lost or restarted, the player reads the files again and uploads
 // them anew. These tests restart the real test server under a running player and listen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +35,8 @@ using namespace std::chrono_literals;
 // Listened to once a sound is played; the player tries the server again every 2 s.
 constexpr auto kListen = 1500ms;
 constexpr double kToneSeconds = 0.5;
+// A quit waits a bounded time for the server and for a file being read; well past both, it hung.
+constexpr auto kQuitDeadline = 5s;
 
 class SoundPlayerAcrossServerRestart : public ::testing::Test {
  protected:
@@ -50,7 +55,7 @@ class SoundPlayerAcrossServerRestart : public ::testing::Test {
   }
 
   void TearDown() override {
-    player_.reset();
+    EXPECT_TRUE(quitsPromptly());
     recorder_.reset();
     // Whatever happened, the suites after this one get their server back.
     if (!sink_.empty()) {
@@ -93,6 +98,19 @@ class SoundPlayerAcrossServerRestart : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return !player_->isSilent(); })) << "the player never came back";
   }
 
+  // Ends the player as a quit does; false if that took longer than kQuitDeadline. A player
+  // stuck reading the FIFO is then let go: a writer that opens and closes it ends the read.
+  bool quitsPromptly() {
+    auto quit = std::async(std::launch::async, [this] { player_.reset(); });
+    if (quit.wait_for(kQuitDeadline) == std::future_status::ready) return true;
+    if (!fifo_.empty()) {
+      const int writer = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) close(writer);
+    }
+    quit.wait();
+    return false;
+  }
+
   bool warned(const std::string& text) {
     player_->isPlaying("");  // lines found on other threads arrive with a call
     return std::any_of(warnings_.begin(), warnings_.end(), [&](const std::string& line) {
@@ -106,6 +124,7 @@ class SoundPlayerAcrossServerRestart : public ::testing::Test {
   std::unique_ptr<SinkRecorder> recorder_;
   std::unique_ptr<qt::SoundPlayer> player_;
   std::vector<std::string> warnings_;
+  fs::path fifo_;  // a sound file swapped for a FIFO, which a reader may block on
 };
 
 // The server restarted knows nothing of the sounds uploaded before: every one must be read
@@ -126,7 +145,8 @@ TEST_F(SoundPlayerAcrossServerRestart, ShortSoundsStillPlayAfterTheServerRestart
 }
 
 // A file that went or changed after its first reading cannot be read again: that name says so
-// once and stays silent, and the others play.
+// once and stays silent, and the others play. A FIFO in its place blocks neither the reading of
+// the others nor the quit.
 TEST_F(SoundPlayerAcrossServerRestart, AFileSpoiledAfterItsUploadIsNamedAndTheOthersPlay) {
   struct Case {
     const char* what;
@@ -136,9 +156,16 @@ TEST_F(SoundPlayerAcrossServerRestart, AFileSpoiledAfterItsUploadIsNamedAndTheOt
       {"removed", [](const fs::path& file) { fs::remove(file); }},
       {"replaced by something that is not a sound",
        [](const fs::path& file) { std::ofstream(file) << "not a sound at all"; }},
+      {"replaced by a FIFO",
+       [this](const fs::path& file) {
+         fs::remove(file);
+         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+         fifo_ = file;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "swing0.wav");
     writeTone(dir_ / "swing0.wav", kToneSeconds);
     writeTone(dir_ / "swing1.wav", kToneSeconds);
     warnings_.clear();
@@ -155,7 +182,7 @@ TEST_F(SoundPlayerAcrossServerRestart, AFileSpoiledAfterItsUploadIsNamedAndTheOt
     EXPECT_TRUE(warned("again")) << "the line should tell it played before";
     EXPECT_LT(levelOf("swing0"), kQuietDbfs);
     EXPECT_FALSE(player_->isPlaying("swing0"));
-    player_.reset();
+    EXPECT_TRUE(quitsPromptly()) << "the quit hung";
   }
 }
 

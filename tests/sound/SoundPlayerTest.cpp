@@ -337,18 +337,22 @@ struct ProbeResult {
   std::string output;
 };
 
-// Runs the probe with the given extra environment, waiting at most kSoundDeadline for it.
+// Runs the probe with the given extra environment and arguments, waiting at most
+// kSoundDeadline for it.
 ProbeResult runProbe(const fs::path& soundsDir, const std::vector<std::string>& extraEnv,
-                     const fs::path& outputFile) {
+                     const fs::path& outputFile, const std::vector<std::string>& extraArgs = {}) {
   std::vector<std::string> env = extraEnv;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   std::vector<char*> envp;
   envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string probe = LUMIWAND_SOUND_PROBE;
-  std::string dir = soundsDir.string();
-  char* argv[] = {probe.data(), dir.data(), nullptr};
+  std::vector<std::string> args = {LUMIWAND_SOUND_PROBE, soundsDir.string()};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -356,7 +360,7 @@ ProbeResult runProbe(const fs::path& soundsDir, const std::vector<std::string>& 
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ProbeResult result;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
   int status = 0;
@@ -372,32 +376,66 @@ ProbeResult runProbe(const fs::path& soundsDir, const std::vector<std::string>& 
   return result;
 }
 
-// No sound server and no sound card: the player must say so once and carry on silently. The
-// ALSA configuration is replaced by an empty one so that a machine with a real card behaves
-// like one without.
-TEST(SoundPlayerWithoutServer, WarnsOnceAndStaysSilentWithoutHanging) {
-  const fs::path dir = makeTempDir("no-server");
+// An environment where no sound server answers and no sound card is found: the ALSA
+// configuration is replaced by an empty one so that a machine with a real card behaves like one
+// without.
+std::vector<std::string> withoutServer(const fs::path& dir) {
   std::ofstream(dir / "empty-alsa.conf") << "";
-  const ProbeResult result =
-      runProbe(LUMIWAND_SOUNDS_DIR,
-               {"PULSE_SERVER=unix:" + (dir / "no-such-socket").string(),
-                "ALSA_CONFIG_PATH=" + (dir / "empty-alsa.conf").string(),
-                "PIPEWIRE_REMOTE=" + (dir / "no-such-pipewire").string(), "JACK_NO_START_SERVER=1"},
-               dir / "probe.out");
-  ASSERT_TRUE(result.finished) << "the player hung without a sound server";
-  EXPECT_EQ(result.exitCode, 0) << result.output;
+  return {"PULSE_SERVER=unix:" + (dir / "no-such-socket").string(),
+          "ALSA_CONFIG_PATH=" + (dir / "empty-alsa.conf").string(),
+          "PIPEWIRE_REMOTE=" + (dir / "no-such-pipewire").string(), "JACK_NO_START_SERVER=1"};
+}
 
-  std::istringstream lines(result.output);
+std::vector<std::string> warningsIn(const std::string& output) {
+  std::istringstream lines(output);
   std::vector<std::string> warnings;
   for (std::string l; std::getline(lines, l);) {
     if (l.rfind("warn: ", 0) == 0) warnings.push_back(l);
   }
+  return warnings;
+}
+
+// No sound server and no sound card: the player must say so once and carry on silently.
+TEST(SoundPlayerWithoutServer, WarnsOnceAndStaysSilentWithoutHanging) {
+  const fs::path dir = makeTempDir("no-server");
+  const ProbeResult result = runProbe(LUMIWAND_SOUNDS_DIR, withoutServer(dir), dir / "probe.out");
+  ASSERT_TRUE(result.finished) << "the player hung without a sound server";
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+
+  const std::vector<std::string> warnings = warningsIn(result.output);
   ASSERT_EQ(warnings.size(), 1u) << result.output;
   EXPECT_EQ(warnings[0].rfind("warn: Sound is off: ", 0), 0u) << warnings[0];
   // The reason is the one the failed connection gave, not a guess made after it was gone.
   EXPECT_NE(warnings[0].find("(Connection refused)"), std::string::npos) << warnings[0];
   EXPECT_NE(result.output.find("found " + std::to_string(kSoundBankSize) + "\n"), std::string::npos)
       << result.output;
+  EXPECT_NE(result.output.find("playing 0\n"), std::string::npos) << result.output;
+  fs::remove_all(dir);
+}
+
+// A user at the thread limit (ulimit -u): the sound server's loop starts, the thread that reads
+// the sound files cannot. The sound is off, said once, and the program carries on.
+TEST(SoundPlayerAtTheThreadLimit, SaysOnceThatTheSoundIsOffAndCarriesOn) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "The thread limit binds every user but root, and only root can run the "
+                    "probe as a user of its own whose threads are the probe's alone";
+  }
+  // The probe's own thread and the sound server loop's; the reader's would be the third.
+  constexpr int kThreadLimit = 2;
+  // A user id no one else runs as, different for each run of the suite.
+  constexpr pid_t kUnusedUsers = 100000;
+  const std::string user = std::to_string(kUnusedUsers + getpid() % kUnusedUsers);
+  const fs::path dir = makeTempDir("thread-limit");
+  const ProbeResult result =
+      runProbe(LUMIWAND_SOUNDS_DIR, withoutServer(dir), dir / "probe.out",
+               {"--thread-limit", std::to_string(kThreadLimit), "--as-user", user});
+  ASSERT_TRUE(result.finished) << "the player hung at the thread limit";
+  EXPECT_EQ(result.exitCode, 0) << "the program did not survive the thread limit\n"
+                                << result.output;
+  const std::vector<std::string> warnings = warningsIn(result.output);
+  ASSERT_EQ(warnings.size(), 1u) << result.output;
+  EXPECT_EQ(warnings[0].rfind("warn: Sound is off: cannot start reading the sound files (", 0), 0u)
+      << warnings[0];
   EXPECT_NE(result.output.find("playing 0\n"), std::string::npos) << result.output;
   fs::remove_all(dir);
 }
