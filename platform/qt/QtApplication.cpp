@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "BuildInfo.h"
+#include "platform/qt/ArgumentText.h"
 #include "platform/qt/CommandLine.h"
 #include "platform/qt/ControllerHost.h"
 #include "platform/qt/MainWindow.h"
@@ -43,9 +44,10 @@ void printToStandardOutput(const std::string& text) {
   (void)std::fflush(stdout);
 }
 
+// File names among them reach the file system byte for byte, whatever their encoding.
 QStringList argumentList(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 0; i < argc; ++i) arguments << argumentText(argv[i]);
   return arguments;
 }
 
@@ -55,6 +57,7 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   if (!openClosedStandardDescriptors()) return EXIT_FAILURE;
   endOnQuitSignalsUntilRunning();
   surviveBrokenPipes();
+  surviveFileSizeLimit();
   QCoreApplication::setApplicationName(kApplicationName);
   QCoreApplication::setApplicationVersion(build::kVersion);
 
@@ -73,7 +76,8 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   QApplication::setApplicationVersion(build::kVersion);
   QGuiApplication::setDesktopFileName(build::kAppId);
 
-  const CommandLineResult parsed = parseCommandLine(QApplication::arguments(), build::kVersionUrl);
+  // The application object took its own options (-platform, ...) out of argc and argv.
+  const CommandLineResult parsed = parseCommandLine(argumentList(argc, argv), build::kVersionUrl);
   if (const auto* print = std::get_if<PrintAndExit>(&parsed)) {
     printToStandardOutput(print->text);
     return EXIT_SUCCESS;
