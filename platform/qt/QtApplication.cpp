@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "BuildInfo.h"
+#include "platform/Log.h"
+#include "platform/QueuedLogOutput.h"
 #include "platform/qt/ArgumentText.h"
 #include "platform/qt/CommandLine.h"
 #include "platform/qt/ControllerHost.h"
@@ -58,6 +60,11 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   endOnQuitSignalsUntilRunning();
   surviveBrokenPipes();
   surviveFileSizeLimit();
+  // No line of the log waits for its reader on the window's thread; the queue goes last, so
+  // that the lines of everything made below are still written (within its bound).
+  QueuedLogOutput logQueue(standardLogOutput());
+  Log startLog(logQueue, Log::Options{.collapseRepeats = false});
+  const ScopedProcessLog startLogInstalled(startLog);
   QCoreApplication::setApplicationName(kApplicationName);
   QCoreApplication::setApplicationVersion(build::kVersion);
 
@@ -88,7 +95,8 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   }
   const LaunchOptions& options = std::get<StartWith>(parsed).options;
 
-  QtDesktop desktop(DesktopOptions{.soundsDir = options.soundsDir, .verbose = options.verbose});
+  QtDesktop desktop(DesktopOptions{
+      .soundsDir = options.soundsDir, .verbose = options.verbose, .logOutput = &logQueue});
   // Declared before the controller, so that it goes after it: the controller's outlets point
   // into it.
   std::unique_ptr<MainWindow> window;

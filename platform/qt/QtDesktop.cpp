@@ -52,7 +52,8 @@ std::string defaultSoundsDir() {
 }
 
 QtDesktop::QtDesktop(const DesktopOptions& options)
-    : log_(standardLogOutput(), Log::Options{.verbose = options.verbose}),
+    : log_(options.logOutput != nullptr ? *options.logOutput : standardLogOutput(),
+           Log::Options{.verbose = options.verbose}),
       handOffs_(std::make_unique<QObject>()) {
   const std::string directory = options.soundsDir.empty() ? defaultSoundsDir() : options.soundsDir;
   sounds_ = options.makePlayer(directory, [this](const std::string& line) { log(line); });

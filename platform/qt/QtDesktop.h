@@ -23,6 +23,7 @@ using SoundPlayerFactory = std::function<std::unique_ptr<SoundPlayer>(
 struct DesktopOptions {
   std::string soundsDir;  // empty: the bank installed beside the executable
   bool verbose = false;   // event lines on standard error
+  LogOutput* logOutput = nullptr;  // where the log's lines go; none: standardLogOutput()
   SoundPlayerFactory makePlayer = makeSoundPlayer;
 };
 

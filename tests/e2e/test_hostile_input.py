@@ -310,6 +310,30 @@ class ProcessConditionsTest(unittest.TestCase):
                              % re.escape(record), err, re.MULTILINE)
         self.assertEqual(1, len(stopped), err[-4000:])
 
+    def test_log_reader_that_stops_reading(self):
+        # As `lumiwand --verbose 2>&1 | less` left unpaged, or Ctrl+S in a terminal: standard
+        # error is a pipe that is full from the start and never read. The window's thread goes
+        # on (the recording grows with its ticks) and SIGTERM still ends the app.
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, read_end)
+        os.set_blocking(write_end, False)
+        try:
+            while True:
+                os.write(write_end, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        # The app's writes must wait, as they do on a full pipe.
+        os.set_blocking(write_end, True)
+        record = self.session.path("unread.motion")
+        app = self.session.app(args=["--replay", self.replay, "--record", record])
+        process = subprocess.Popen(app.command(), env=app.environment(), cwd=app.workdir,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=write_end, start_new_session=True)
+        os.close(write_end)
+        self.addCleanup(e2e.stop_process_group, process)
+        self.wait_for_readings(record, RUNNING_READINGS, "while nobody reads the log", process)
+        self.end_cleanly(process)
+
     def test_closed_standard_descriptors(self):
         cases = [
             ("standard error closed", "2>&-"),

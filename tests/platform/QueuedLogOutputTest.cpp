@@ -1,0 +1,136 @@
+// The log's queue between the threads that write lines and a reader that may stop reading.
+
+#include "platform/QueuedLogOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lumiwand {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// Far more than any write to a queue takes; a write that waits for the reader takes forever.
+constexpr milliseconds kWriteBound{500};
+constexpr milliseconds kShortFlush{200};
+constexpr milliseconds kWaitBound{10'000};
+
+// An output whose reader can be stopped: while it is, every line waits, as in a write to a
+// full pipe. Keeps the lines it took, with their stream.
+class StoppableOutput : public LogOutput {
+ public:
+  void writeLine(LogLevel, LogStream stream, std::string_view line) override {
+    std::unique_lock lock(mutex_);
+    resumed_.wait(lock, [this] { return !stopped_; });
+    lines_.push_back((stream == LogStream::kSystemLog ? "syslog: " : "") + std::string(line));
+    taken_.notify_all();
+  }
+  void stop() {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  void resume() {
+    const std::lock_guard lock(mutex_);
+    stopped_ = false;
+    resumed_.notify_all();
+  }
+  // The lines once no more have come for a while: the queue is written out.
+  std::vector<std::string> settled() {
+    constexpr milliseconds kQuiet{200};
+    std::size_t before = 0;
+    std::unique_lock lock(mutex_);
+    do {
+      before = lines_.size();
+      taken_.wait_for(lock, kQuiet, [&] { return lines_.size() != before; });
+    } while (lines_.size() != before);
+    return lines_;
+  }
+  std::vector<std::string> waitFor(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    taken_.wait_for(lock, kWaitBound, [&] { return lines_.size() >= count; });
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable resumed_;
+  std::condition_variable taken_;
+  bool stopped_ = false;
+  std::vector<std::string> lines_;
+};
+
+TEST(QueuedLogOutputTest, KeepsTheOrderOfLinesFromEveryThread) {
+  StoppableOutput output;
+  constexpr int kThreads = 4;
+  constexpr int kLinesEach = 200;
+  {
+    QueuedLogOutput queue(output);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+      writers.emplace_back([&queue, t] {
+        for (int i = 0; i < kLinesEach; ++i) {
+          queue.writeLine(LogLevel::kInfo, LogStream::kStandardError,
+                          std::to_string(t) + " " + std::to_string(i));
+        }
+      });
+    }
+    for (auto& writer : writers) writer.join();
+  }
+  const auto lines = output.waitFor(kThreads * kLinesEach);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLinesEach))
+      << "the queue is written before it goes";
+  std::vector<int> next(kThreads, 0);
+  for (const std::string& line : lines) {
+    const int thread = std::stoi(line.substr(0, line.find(' ')));
+    EXPECT_EQ(line, std::to_string(thread) + " " + std::to_string(next[thread]++));
+  }
+}
+
+TEST(QueuedLogOutputTest, AReaderThatStopsNeverHoldsTheWriterAndDroppedLinesAreCounted) {
+  StoppableOutput output;
+  const std::string line(100, 'x');
+  constexpr std::size_t kRoom = 10'000;
+  constexpr int kLines = 1'000;  // far more than the room holds
+  QueuedLogOutput queue(output, kRoom, kShortFlush);
+  output.stop();
+  const auto started = Clock::now();
+  for (int i = 0; i < kLines; ++i) queue.writeLine(LogLevel::kInfo, LogStream::kStandardError, line);
+  EXPECT_LT(Clock::now() - started, kWriteBound) << "a writer waited for the reader";
+
+  output.resume();
+  const std::size_t kept = output.settled().size();
+  // The room, and at most the one the writer thread held when the reader stopped.
+  ASSERT_LT(kept, static_cast<std::size_t>(kLines));
+  ASSERT_GT(kept, 0u);
+  queue.writeLine(LogLevel::kInfo, LogStream::kStandardError, "after");
+  const auto lines = output.waitFor(kept + 2);
+  ASSERT_EQ(lines.size(), kept + 2);
+  EXPECT_EQ(lines[kept], "syslog: " + droppedLinesNotice(kLines - kept));
+  EXPECT_EQ(lines[kept + 1], "after");
+}
+
+TEST(QueuedLogOutputTest, GoesWithinItsBoundWhileTheReaderStaysStopped) {
+  StoppableOutput output;
+  {
+    auto queue = std::make_unique<QueuedLogOutput>(output, QueuedLogOutput::kMaxQueuedBytes,
+                                                   kShortFlush);
+    output.stop();
+    queue->writeLine(LogLevel::kInfo, LogStream::kStandardError, "held");
+    const auto started = Clock::now();
+    queue.reset();
+    EXPECT_LT(Clock::now() - started, kShortFlush + kWriteBound);
+  }
+  // The writer left behind finishes once the reader reads again.
+  output.resume();
+  EXPECT_EQ(output.waitFor(1), std::vector<std::string>{"held"});
+}
+
+}  // namespace
+}  // namespace lumiwand
