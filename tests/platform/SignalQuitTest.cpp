@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
@@ -43,11 +42,14 @@ off_t sizeOf(int fd) {
   return ::fstat(fd, &status) == 0 ? status.st_size : -1;
 }
 
-// Runs an event loop until a quit request or the quiet spell ends; answers the loop's code.
+// Runs the application's event loop (a quit request ends only that one) until a quit request
+// or the end of the spell; answers the loop's code.
 int runLoopFor(std::chrono::milliseconds spell) {
-  QEventLoop loop;
-  QTimer::singleShot(spell, &loop, [&loop] { loop.exit(kLoopLeftByTimer); });
-  return loop.exec();
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [] { QCoreApplication::exit(kLoopLeftByTimer); });
+  timer.start(spell);
+  return QCoreApplication::exec();
 }
 
 TEST(SignalQuitTest, ALateHandlerByteNeverLandsInAFileOpenedAfterTheQuitGoesAway) {
@@ -71,7 +73,9 @@ TEST(SignalQuitTest, ALateHandlerByteNeverLandsInAFileOpenedAfterTheQuitGoesAway
   }
   // What a handler that had loaded the write end just before the destructor ran still does.
   const char byte = 1;
-  for (const int fd : handlerDescriptors) (void)::write(fd, &byte, 1);
+  for (const int fd : handlerDescriptors) {
+    [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+  }
   for (const int fd : files) {
     EXPECT_EQ(sizeOf(fd), 0) << "a quit request was written into descriptor " << fd;
     ::close(fd);
