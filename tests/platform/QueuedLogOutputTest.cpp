@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 constexpr milliseconds kWriteBound{500};
 constexpr milliseconds kShortFlush{200};
 constexpr milliseconds kWaitBound{10'000};
+constexpr milliseconds kRetry{50};
 
 // An output whose reader can be stopped: while it is, every line waits, as in a write to a
 // full pipe. Keeps the lines it took, with their stream.
@@ -40,17 +41,6 @@ class StoppableOutput : public LogOutput {
     const std::lock_guard lock(mutex_);
     stopped_ = false;
     resumed_.notify_all();
-  }
-  // The lines once no more have come for a while: the queue is written out.
-  std::vector<std::string> settled() {
-    constexpr milliseconds kQuiet{200};
-    std::size_t before = 0;
-    std::unique_lock lock(mutex_);
-    do {
-      before = lines_.size();
-      taken_.wait_for(lock, kQuiet, [&] { return lines_.size() != before; });
-    } while (lines_.size() != before);
-    return lines_;
   }
   std::vector<std::string> waitFor(std::size_t count) {
     std::unique_lock lock(mutex_);
@@ -105,15 +95,31 @@ TEST(QueuedLogOutputTest, AReaderThatStopsNeverHoldsTheWriterAndDroppedLinesAreC
   EXPECT_LT(Clock::now() - started, kWriteBound) << "a writer waited for the reader";
 
   output.resume();
-  const std::size_t kept = output.settled().size();
-  // The room, and at most the one the writer thread held when the reader stopped.
-  ASSERT_LT(kept, static_cast<std::size_t>(kLines));
-  ASSERT_GT(kept, 0u);
-  queue.writeLine(LogLevel::kInfo, LogStream::kStandardError, "after");
-  const auto lines = output.waitFor(kept + 2);
-  ASSERT_EQ(lines.size(), kept + 2);
-  EXPECT_EQ(lines[kept], "syslog: " + droppedLinesNotice(kLines - kept));
-  EXPECT_EQ(lines[kept + 1], "after");
+  // Until the queue has room again, a new line is dropped too (and counted): try until one
+  // is taken.
+  int afters = 0;
+  std::vector<std::string> lines;
+  do {
+    queue.writeLine(LogLevel::kInfo, LogStream::kStandardError, "after");
+    ++afters;
+    std::this_thread::sleep_for(kRetry);
+    lines = output.waitFor(0);
+  } while ((lines.empty() || lines.back() != "after") && Clock::now() - started < kWaitBound);
+  // More than one "after" may have been taken, when the writer was slow to show the first.
+  int taken = 0;
+  while (!lines.empty() && lines.back() == "after") {
+    lines.pop_back();
+    ++taken;
+  }
+  ASSERT_GT(taken, 0);
+  ASSERT_FALSE(lines.empty());
+  const std::string notice = lines.back();
+  lines.pop_back();
+  const std::size_t kept = lines.size();
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, static_cast<std::size_t>(kLines)) << "the queue was not bounded";
+  for (const std::string& shown : lines) ASSERT_EQ(shown, line);
+  EXPECT_EQ(notice, "syslog: " + droppedLinesNotice(kLines - kept + afters - taken));
 }
 
 TEST(QueuedLogOutputTest, GoesWithinItsBoundWhileTheReaderStaysStopped) {
