@@ -61,7 +61,8 @@ QString argumentText(const char* raw) {
     char32_t point = 0;
     const std::size_t length = decodeOne(rest, point);
     if (length == 0) {
-      text.append(QChar(static_cast<char16_t>(kStrayByteBase + static_cast<unsigned char>(rest[0]))));
+      text.append(
+          QChar(static_cast<char16_t>(kStrayByteBase + static_cast<unsigned char>(rest[0]))));
       rest.remove_prefix(1);
       continue;
     }

@@ -1,11 +1,10 @@
 #include "platform/qt/CommandLine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 

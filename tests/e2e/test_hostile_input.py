@@ -306,6 +306,7 @@ class ProcessConditionsTest(unittest.TestCase):
                          "the recording must end at its last whole line")
         self.end_cleanly(process)
         err = process.stderr.read().decode("utf-8", "replace")
+        process.stderr.close()
         stopped = re.findall(r"^lumiwand: stopped recording motion to '%s': File too large$"
                              % re.escape(record), err, re.MULTILINE)
         self.assertEqual(1, len(stopped), err[-4000:])

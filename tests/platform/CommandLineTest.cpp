@@ -141,26 +141,27 @@ TEST_P(ArgumentBytesTest, ComeBackAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ArgumentBytesTest,
-    ::testing::Values(
-        ArgumentBytesCase{"Ascii", "take.motion", QStringLiteral("take.motion")},
-        ArgumentBytesCase{"Utf8", "k\xc3\xbchl-\xe2\x82\xac-\xf0\x9f\x8e\xb5",
-                          QStringLiteral(u"k\u00fchl-\u20ac-\U0001F3B5")},
-        ArgumentBytesCase{"StrayByte", "bad\xff.motion", {}},
-        ArgumentBytesCase{"Latin1", "caf\xe9", {}},
-        ArgumentBytesCase{"CutSequence", "\xe2\x82", {}},
-        ArgumentBytesCase{"Overlong", "\xc0\xaf", {}},
-        ArgumentBytesCase{"EncodedSurrogate", "\xed\xb3\xbf", {}},
-        ArgumentBytesCase{"BeyondUnicode", "\xf4\x90\x80\x80", {}},
-        ArgumentBytesCase{"LoneContinuation", "a\x80" "b", {}}),
+    ::testing::Values(ArgumentBytesCase{"Ascii", "take.motion", QStringLiteral("take.motion")},
+                      ArgumentBytesCase{"Utf8", "k\xc3\xbchl-\xe2\x82\xac-\xf0\x9f\x8e\xb5",
+                                        QStringLiteral(u"k\u00fchl-\u20ac-\U0001F3B5")},
+                      ArgumentBytesCase{"StrayByte", "bad\xff.motion", {}},
+                      ArgumentBytesCase{"Latin1", "caf\xe9", {}},
+                      ArgumentBytesCase{"CutSequence", "\xe2\x82", {}},
+                      ArgumentBytesCase{"Overlong", "\xc0\xaf", {}},
+                      ArgumentBytesCase{"EncodedSurrogate", "\xed\xb3\xbf", {}},
+                      ArgumentBytesCase{"BeyondUnicode", "\xf4\x90\x80\x80", {}},
+                      ArgumentBytesCase{"LoneContinuation",
+                                        "a\x80"
+                                        "b",
+                                        {}}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(CommandLineTest, FileNamesThatAreNoTextReachTheOptionsByteForByte) {
   const std::string record = dir.filePath("rec").toStdString() + "\xff.motion";
   const std::string sounds = dir.filePath("snd").toStdString() + "\xfe";
   ASSERT_EQ(::mkdir(sounds.c_str(), 0700), 0);
-  const auto result =
-      parse({argumentText("--record"), argumentText(record.c_str()), argumentText("--sounds"),
-             argumentText(sounds.c_str())});
+  const auto result = parse({argumentText("--record"), argumentText(record.c_str()),
+                             argumentText("--sounds"), argumentText(sounds.c_str())});
   ASSERT_TRUE(std::holds_alternative<StartWith>(result));
   EXPECT_EQ(std::get<StartWith>(result).options.recordFile, record);
   EXPECT_EQ(std::get<StartWith>(result).options.soundsDir, sounds);

@@ -188,7 +188,8 @@ TEST_P(EndlessServiceTest, StopsTakingBytesAndEndsWithinItsBound) {
   const auto sentAfter = [&server](std::chrono::milliseconds spell) {
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < spell.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (wait.elapsed() < spell.count())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return server.sent();
   };
   const std::uint64_t settled = sentAfter(kSettle);

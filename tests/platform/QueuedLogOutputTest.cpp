@@ -1,7 +1,5 @@
 // The log's queue between the threads that write lines and a reader that may stop reading.
 
-#include "platform/QueuedLogOutput.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/QueuedLogOutput.h"
 
 namespace lumiwand {
 namespace {
@@ -91,7 +91,8 @@ TEST(QueuedLogOutputTest, AReaderThatStopsNeverHoldsTheWriterAndDroppedLinesAreC
   QueuedLogOutput queue(output, kRoom, kShortFlush);
   output.stop();
   const auto started = Clock::now();
-  for (int i = 0; i < kLines; ++i) queue.writeLine(LogLevel::kInfo, LogStream::kStandardError, line);
+  for (int i = 0; i < kLines; ++i)
+    queue.writeLine(LogLevel::kInfo, LogStream::kStandardError, line);
   EXPECT_LT(Clock::now() - started, kWriteBound) << "a writer waited for the reader";
 
   output.resume();
@@ -125,8 +126,8 @@ TEST(QueuedLogOutputTest, AReaderThatStopsNeverHoldsTheWriterAndDroppedLinesAreC
 TEST(QueuedLogOutputTest, GoesWithinItsBoundWhileTheReaderStaysStopped) {
   StoppableOutput output;
   {
-    auto queue = std::make_unique<QueuedLogOutput>(output, QueuedLogOutput::kMaxQueuedBytes,
-                                                   kShortFlush);
+    auto queue =
+        std::make_unique<QueuedLogOutput>(output, QueuedLogOutput::kMaxQueuedBytes, kShortFlush);
     output.stop();
     queue->writeLine(LogLevel::kInfo, LogStream::kStandardError, "held");
     const auto started = Clock::now();

@@ -1,8 +1,6 @@
 // The hand-off between a quit signal's handler and the event loop, at the edge where a
 // SignalQuit goes away while a handler on another thread may still be writing its byte.
 
-#include "platform/qt/SignalQuit.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/SignalQuit.h"
 #include "tests/support/QtTestApplication.h"
 
 namespace lumiwand::qt {
