@@ -135,7 +135,9 @@ class ArgumentBytesTest : public ::testing::TestWithParam<ArgumentBytesCase> {};
 
 TEST_P(ArgumentBytesTest, ComeBackAsTheyWere) {
   const QString text = argumentText(GetParam().raw.c_str());
-  if (!GetParam().text.isEmpty()) EXPECT_EQ(text, GetParam().text);
+  if (!GetParam().text.isEmpty()) {
+    EXPECT_EQ(text, GetParam().text);
+  }
   EXPECT_EQ(argumentBytes(text), GetParam().raw);
 }
 
