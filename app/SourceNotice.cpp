@@ -6,17 +6,20 @@
 #include <sstream>
 
 #include "motion/ReplayFile.h"
+#include "platform/Text.h"
 
 namespace lumiwand {
 
+// File names are bytes, not necessarily text: what is no text is shown escaped.
 std::string sourceNotice(const std::string& replayFile, const std::string& recordFile) {
   std::string text;
   if (!replayFile.empty()) {
-    text = "Replaying " + std::filesystem::path(replayFile).filename().string();
+    text = "Replaying " +
+           escapeControlCharacters(std::filesystem::path(replayFile).filename().string());
   }
   if (!recordFile.empty()) {
     text += text.empty() ? "Recording to " : "; recording to ";
-    text += recordFile;
+    text += escapeControlCharacters(recordFile);
   }
   return text;
 }

@@ -1,9 +1,10 @@
 #include "platform/Log.h"
 
 #include <syslog.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -40,14 +41,21 @@ int syslogPriority(LogLevel level) {
   return LOG_INFO;
 }
 
-void writeWhole(std::FILE* stream, std::string_view prefix, std::string_view line) {
+void writeWhole(int fd, std::string_view prefix, std::string_view line) {
   std::string whole;
   whole.reserve(prefix.size() + line.size() + 1);
   whole.append(prefix).append(line).push_back('\n');
-  // One write per line, so lines from two threads never interleave inside a line.
-  // A log that cannot be written has nowhere to say so; the line is dropped.
-  (void)std::fwrite(whole.data(), 1, whole.size(), stream);
-  (void)std::fflush(stream);
+  // One write per line, so lines from two threads never interleave inside a line. Straight to
+  // the descriptor, not through stdio: a write that waits for a slow reader must not hold the
+  // stream's lock, which other libraries take to flush it (the bus library does).
+  // A log that cannot be written has nowhere to say so; the rest of the line is dropped.
+  std::string_view rest = whole;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(fd, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 class StandardLogOutput : public LogOutput {
@@ -58,14 +66,14 @@ class StandardLogOutput : public LogOutput {
         std::call_once(opened_, [] { openlog(kSyslogIdent, LOG_PID, LOG_USER); });
         const std::string text(line);
         syslog(syslogPriority(level), "%s", text.c_str());
-        writeWhole(stderr, kSystemLogPrefix, line);
+        writeWhole(STDERR_FILENO, kSystemLogPrefix, line);
         break;
       }
       case LogStream::kStandardError:
-        writeWhole(stderr, {}, line);
+        writeWhole(STDERR_FILENO, {}, line);
         break;
       case LogStream::kStandardOutput:
-        writeWhole(stdout, {}, line);
+        writeWhole(STDOUT_FILENO, {}, line);
         break;
     }
   }

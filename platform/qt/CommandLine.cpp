@@ -1,27 +1,28 @@
 #include "platform/qt/CommandLine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/qt/ArgumentText.h"
 
 namespace lumiwand::qt {
 namespace {
 
 constexpr const char* kListSensors = "list";
 
-std::string quoted(const QString& path) { return "\"" + path.toStdString() + "\""; }
+// The name as the file system has it; the log escapes what is no text.
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // Empty when the replay file is one to read. Only looked at, never opened here: opening a FIFO
 // would wait for a writer before the start could say anything; the replay itself reads it.
-std::string replayFileProblem(const QString& path) {
+std::string replayFileProblem(const std::string& path) {
   struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+  if (::stat(path.c_str(), &status) != 0) {
     if (errno == ENOENT) return "--replay: no such file: " + quoted(path);
     return "--replay: cannot read " + quoted(path) + ": " + std::strerror(errno);
   }
@@ -30,11 +31,11 @@ std::string replayFileProblem(const QString& path) {
   return {};
 }
 
-std::string soundsDirProblem(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return "--sounds: no such folder: " + quoted(path);
-  if (!info.isDir()) return "--sounds: not a folder: " + quoted(path);
-  if (!info.isReadable() || !info.isExecutable()) return "--sounds: cannot read " + quoted(path);
+std::string soundsDirProblem(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return "--sounds: no such folder: " + quoted(path);
+  if (!S_ISDIR(status.st_mode)) return "--sounds: not a folder: " + quoted(path);
+  if (::access(path.c_str(), R_OK | X_OK) != 0) return "--sounds: cannot read " + quoted(path);
   return {};
 }
 
@@ -81,15 +82,16 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
             .toStdString()};
   }
   if (!parser.positionalArguments().isEmpty()) {
-    return RefuseStart{"unexpected argument: " + quoted(parser.positionalArguments().first())};
+    return RefuseStart{"unexpected argument: " +
+                       quoted(argumentBytes(parser.positionalArguments().first()))};
   }
 
   LaunchOptions options;
   options.verbose = parser.isSet(verbose);
-  options.replayFile = parser.value(replay).toStdString();
-  options.recordFile = parser.value(record).toStdString();
-  options.soundsDir = parser.value(sounds).toStdString();
-  options.sensor = parser.value(sensor).toStdString();
+  options.replayFile = argumentBytes(parser.value(replay));
+  options.recordFile = argumentBytes(parser.value(record));
+  options.soundsDir = argumentBytes(parser.value(sounds));
+  options.sensor = argumentBytes(parser.value(sensor));
   if (parser.isSet(sensor) && options.sensor.empty()) {
     return RefuseStart{"--sensor: give a node (/dev/input/event7), a name, or \"list\""};
   }
@@ -98,12 +100,12 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
   }
   options.versionUrl = parser.value(versionUrl).toStdString();
   if (parser.isSet(replay)) {
-    if (auto problem = replayFileProblem(parser.value(replay)); !problem.empty()) {
+    if (auto problem = replayFileProblem(options.replayFile); !problem.empty()) {
       return RefuseStart{problem};
     }
   }
   if (parser.isSet(sounds)) {
-    if (auto problem = soundsDirProblem(parser.value(sounds)); !problem.empty()) {
+    if (auto problem = soundsDirProblem(options.soundsDir); !problem.empty()) {
       return RefuseStart{problem};
     }
   }

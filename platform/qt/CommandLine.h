@@ -25,7 +25,8 @@ using CommandLineResult = std::variant<StartWith, PrintAndExit, RefuseStart>;
 // The exit code of a start refused for its arguments (as most command-line tools use).
 inline constexpr int kUsageExitCode = 2;
 
-// Parses arguments (arguments[0] is the program) with QCommandLineParser. Needs the
+// Parses arguments (arguments[0] is the program, each made by argumentText() so that file
+// names keep their bytes) with QCommandLineParser. Needs the
 // application's name and version for --help and --version, which can be set before the
 // application object exists; --help and --version need no application object at all.
 CommandLineResult parseCommandLine(const QStringList& arguments,

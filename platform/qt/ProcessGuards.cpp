@@ -13,8 +13,19 @@ constexpr int kStandardDescriptors[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILE
 
 bool isClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
-// The failed write itself reports the broken pipe (EPIPE); the signal adds nothing.
-void onBrokenPipe(int) {}
+// The failed write itself reports the broken pipe (EPIPE) or the size limit (EFBIG); the
+// signal adds nothing.
+void onWriteSignal(int) {}
+
+// A handler that does nothing rather than SIG_IGN: an ignored signal would stay ignored in the
+// programs the app starts (the mail program, the browser), which rely on its default action.
+void turnIntoWriteError(int number) {
+  struct sigaction action = {};
+  action.sa_handler = onWriteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(number, &action, nullptr);
+}
 
 }  // namespace
 
@@ -31,14 +42,8 @@ bool openClosedStandardDescriptors() {
   return true;
 }
 
-void surviveBrokenPipes() {
-  // A handler that does nothing rather than SIG_IGN: an ignored SIGPIPE would stay ignored in
-  // the programs the app starts (the mail program, the browser), whose pipelines rely on it.
-  struct sigaction action = {};
-  action.sa_handler = onBrokenPipe;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGPIPE, &action, nullptr);
-}
+void surviveBrokenPipes() { turnIntoWriteError(SIGPIPE); }
+
+void surviveFileSizeLimit() { turnIntoWriteError(SIGXFSZ); }
 
 }  // namespace lumiwand::qt

@@ -12,4 +12,9 @@ bool openClosedStandardDescriptors();
 // a pipe without a reader fail with EPIPE instead of killing the process.
 void surviveBrokenPipes();
 
+// A file-size limit (`ulimit -f`) must not end the app in the middle of a recording: a write
+// past it fails with EFBIG instead, and the recorder keeps its whole lines and says why it
+// stopped.
+void surviveFileSizeLimit();
+
 }  // namespace lumiwand::qt

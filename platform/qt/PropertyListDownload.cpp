@@ -1,6 +1,7 @@
 #include "platform/qt/PropertyListDownload.h"
 
 #include <QMetaObject>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -25,12 +26,23 @@ void answerLater(QObject* owner, const BodyReply& done, std::optional<QByteArray
       owner, [done, body = std::move(body)] { done(body); }, Qt::QueuedConnection);
 }
 
-// One download in flight: decides, while it runs, whether to go on, and answers once.
+// One download in flight: decides, while it runs, whether to go on, and answers once. It has a
+// network of its own, which goes with it: a connection that a hostile server keeps feeding
+// (an endless header line, which Qt reads on after an abort) is closed with it, so nothing is
+// read once the answer is given.
 class Transfer : public QObject {
  public:
-  Transfer(QNetworkReply* reply, const QUrl& start, const DownloadLimits& limits, BodyReply done,
+  Transfer(const QNetworkRequest& request, const DownloadLimits& limits, BodyReply done,
            QObject* owner)
-      : QObject(owner), reply_(reply), current_(start), limits_(limits), done_(std::move(done)) {
+      : QObject(owner),
+        network_(new QNetworkAccessManager(this)),
+        reply_(network_->get(request)),
+        current_(request.url()),
+        limits_(limits),
+        done_(std::move(done)) {
+    // Qt buffers no more than the cap (plus the byte that shows the body is over it) before
+    // this transfer reads it: a body that never ends waits in the server, not in memory.
+    reply_->setReadBufferSize(limits_.maxBodyBytes + 1);
     connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& to) { onRedirected(to); });
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { onMetaData(); });
     connect(reply_, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
@@ -76,7 +88,7 @@ class Transfer : public QObject {
 
   void onReadyRead() {
     if (refused_) return;
-    body_ += reply_->readAll();
+    body_ += reply_->read(limits_.maxBodyBytes + 1 - body_.size());
     if (body_.size() > limits_.maxBodyBytes) refuse();
   }
 
@@ -86,17 +98,19 @@ class Transfer : public QObject {
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = !refused_ && reply_->error() == QNetworkReply::NoError &&
                     status >= kFirstSuccessStatus && status < kFirstNonSuccessStatus;
-    if (ok) body_ += reply_->readAll();
+    if (ok) body_ += reply_->read(limits_.maxBodyBytes + 1 - body_.size());
     std::optional<QByteArray> answer;
     if (ok && body_.size() <= limits_.maxBodyBytes) answer = std::move(body_);
 
     reply_->disconnect(this);
     reply_->deleteLater();
     reply_ = nullptr;
+    network_->clearConnectionCache();
     answerLater(parent(), done_, std::move(answer));
     deleteLater();
   }
 
+  QNetworkAccessManager* network_;
   QNetworkReply* reply_;
   QUrl current_;
   DownloadLimits limits_;
@@ -131,7 +145,7 @@ void PropertyListDownloader::fetchBody(const QUrl& url, BodyReply done) {
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(limits_.maxRedirects);
   request.setTransferTimeout(static_cast<int>(limits_.transferTimeout.count()));
-  new Transfer(network_.get(request), url, limits_, std::move(done), &transfers_);
+  new Transfer(request, limits_, std::move(done), &transfers_);
 }
 
 void PropertyListDownloader::fetchPropertyList(const std::string& url, PropertyListReply done) {

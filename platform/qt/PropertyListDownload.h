@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 #include <chrono>
@@ -53,7 +52,6 @@ class PropertyListDownloader {
 
  private:
   DownloadLimits limits_;
-  QNetworkAccessManager network_;
   // The parent of every transfer in flight; declared last so that it goes first.
   QObject transfers_;
 };

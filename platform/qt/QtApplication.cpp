@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "BuildInfo.h"
+#include "platform/Log.h"
+#include "platform/QueuedLogOutput.h"
+#include "platform/qt/ArgumentText.h"
 #include "platform/qt/CommandLine.h"
 #include "platform/qt/ControllerHost.h"
 #include "platform/qt/MainWindow.h"
@@ -43,9 +46,10 @@ void printToStandardOutput(const std::string& text) {
   (void)std::fflush(stdout);
 }
 
+// File names among them reach the file system byte for byte, whatever their encoding.
 QStringList argumentList(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 0; i < argc; ++i) arguments << argumentText(argv[i]);
   return arguments;
 }
 
@@ -55,6 +59,12 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   if (!openClosedStandardDescriptors()) return EXIT_FAILURE;
   endOnQuitSignalsUntilRunning();
   surviveBrokenPipes();
+  surviveFileSizeLimit();
+  // No line of the log waits for its reader on the window's thread; the queue goes last, so
+  // that the lines of everything made below are still written (within its bound).
+  QueuedLogOutput logQueue(standardLogOutput());
+  Log startLog(logQueue, Log::Options{.collapseRepeats = false});
+  const ScopedProcessLog startLogInstalled(startLog);
   QCoreApplication::setApplicationName(kApplicationName);
   QCoreApplication::setApplicationVersion(build::kVersion);
 
@@ -73,7 +83,8 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   QApplication::setApplicationVersion(build::kVersion);
   QGuiApplication::setDesktopFileName(build::kAppId);
 
-  const CommandLineResult parsed = parseCommandLine(QApplication::arguments(), build::kVersionUrl);
+  // The application object took its own options (-platform, ...) out of argc and argv.
+  const CommandLineResult parsed = parseCommandLine(argumentList(argc, argv), build::kVersionUrl);
   if (const auto* print = std::get_if<PrintAndExit>(&parsed)) {
     printToStandardOutput(print->text);
     return EXIT_SUCCESS;
@@ -84,7 +95,8 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   }
   const LaunchOptions& options = std::get<StartWith>(parsed).options;
 
-  QtDesktop desktop(DesktopOptions{.soundsDir = options.soundsDir, .verbose = options.verbose});
+  QtDesktop desktop(DesktopOptions{
+      .soundsDir = options.soundsDir, .verbose = options.verbose, .logOutput = &logQueue});
   // Declared before the controller, so that it goes after it: the controller's outlets point
   // into it.
   std::unique_ptr<MainWindow> window;

@@ -1,5 +1,7 @@
 #include "platform/qt/QtDesktop.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -26,6 +28,18 @@ constexpr const char* kOpener = "xdg-open";
 constexpr const char* kSoundOffNotice =
     "Sound is off: no sound device answers, or the sound server went away";
 
+// The mail program that xdg-open starts outlives the hand-off, in the background or in the
+// foreground: it must not write into pipes nobody reads (a helper that writes endlessly would
+// fill our memory, and one that writes after we closed them would die of SIGPIPE), nor take
+// the signals meant for us (Ctrl+C in our terminal, our process group ended at our quit). So
+// it reads nothing, writes nowhere, and leads a session of its own.
+void detachFromUs(QProcess& process) {
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.setChildProcessModifier([] { ::setsid(); });
+}
+
 QUrl strictUrl(const std::string& text) {
   return QUrl(QString::fromStdString(text), QUrl::StrictMode);
 }
@@ -38,7 +52,8 @@ std::string defaultSoundsDir() {
 }
 
 QtDesktop::QtDesktop(const DesktopOptions& options)
-    : log_(standardLogOutput(), Log::Options{.verbose = options.verbose}),
+    : log_(options.logOutput != nullptr ? *options.logOutput : standardLogOutput(),
+           Log::Options{.verbose = options.verbose}),
       handOffs_(std::make_unique<QObject>()) {
   const std::string directory = options.soundsDir.empty() ? defaultSoundsDir() : options.soundsDir;
   sounds_ = options.makePlayer(directory, [this](const std::string& line) { log(line); });
@@ -162,6 +177,7 @@ void QtDesktop::handOffUrl(const std::string& url, std::function<void(const Hand
   // xdg-open answers only through its exit status, so it runs as a child we watch without
   // waiting for it; the address goes as one argument, exactly as built (already escaped).
   auto* process = new QProcess(handOffs_.get());
+  detachFromUs(*process);
   auto answer = std::make_shared<std::function<void(const HandOff&)>>(std::move(done));
   const auto finish = [answer, process](const HandOff& result) {
     if (!*answer) return;

@@ -21,8 +21,9 @@ using SoundPlayerFactory = std::function<std::unique_ptr<SoundPlayer>(
     const std::string& directory, std::function<void(const std::string&)> warn)>;
 
 struct DesktopOptions {
-  std::string soundsDir;  // empty: the bank installed beside the executable
-  bool verbose = false;   // event lines on standard error
+  std::string soundsDir;           // empty: the bank installed beside the executable
+  bool verbose = false;            // event lines on standard error
+  LogOutput* logOutput = nullptr;  // where the log's lines go; none: standardLogOutput()
   SoundPlayerFactory makePlayer = makeSoundPlayer;
 };
 

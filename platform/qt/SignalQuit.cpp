@@ -13,7 +13,10 @@
 namespace lumiwand::qt {
 namespace {
 
-// [0] is read by the event loop, [1] written by the handler.
+// [0] is read by the event loop, [1] written by the handler. Made by the first SignalQuit and
+// never closed: a handler on another thread may have loaded the write end just before a
+// SignalQuit went away, and its byte must land in this pipe, not in whatever descriptor would
+// take the number next.
 int quitPipe[2] = {-1, -1};
 // The write end while the event loop can take a request to quit, else -1.
 std::atomic<int> quitRequests{-1};
@@ -46,6 +49,18 @@ void handleQuitSignals(void (*handler)(int)) {
   for (int number : kQuitSignals) ::sigaction(number, &action, nullptr);
 }
 
+bool openQuitPipeOnce() {
+  static const bool opened =
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, quitPipe) == 0;
+  return opened;
+}
+
+void drainQuitPipe() {
+  char buffer[16];
+  while (::read(quitPipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
 }  // namespace
 
 void endOnQuitSignalsUntilRunning() {
@@ -55,12 +70,12 @@ void endOnQuitSignalsUntilRunning() {
 
 SignalQuit::SignalQuit() {
   handleQuitSignals(onQuitSignal);
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, quitPipe) != 0) return;
+  if (!openQuitPipeOnce()) return;
+  // A late byte meant for an earlier instance is no request to this one.
+  drainQuitPipe();
   notifier_ = std::make_unique<QSocketNotifier>(quitPipe[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [] {
-    char buffer[16];
-    while (::read(quitPipe[0], buffer, sizeof buffer) > 0) {
-    }
+    drainQuitPipe();
     QCoreApplication::quit();
   });
   quitRequests.store(quitPipe[1]);
@@ -69,11 +84,8 @@ SignalQuit::SignalQuit() {
 SignalQuit::~SignalQuit() {
   quitRequests.store(-1);
   handleQuitSignals(SIG_DFL);
-  if (!notifier_) return;
+  // The pipe stays open (see quitPipe): only the event loop stops watching it.
   notifier_.reset();
-  ::close(quitPipe[0]);
-  ::close(quitPipe[1]);
-  quitPipe[0] = quitPipe[1] = -1;
 }
 
 }  // namespace lumiwand::qt

@@ -16,7 +16,8 @@ void endOnQuitSignalsUntilRunning();
 // handler only writes a byte to a pipe (all a signal handler may safely do); the event loop
 // reads it and quits, so the program leaves through its normal exit path. Construct it right
 // before the event loop runs; after its destruction the signals end the process again. One
-// instance per process.
+// instance at a time; the pipe outlives them all, so a handler that is still writing as one
+// goes away never writes into a descriptor that reused the pipe's number.
 class SignalQuit {
  public:
   SignalQuit();

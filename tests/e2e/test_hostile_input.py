@@ -10,6 +10,7 @@ standard descriptors do not stop the app; --help and --version need no display.
 import collections
 import os
 import re
+import resource
 import select
 import signal
 import stat
@@ -36,6 +37,10 @@ FULL_DISK_SIZE = 4096
 LONG_READING = "-100 -100 -100"
 LONG_LINE_BYTES = len(LONG_READING) + 1
 FULL_DISK_DEADLINE = 180.0
+# A file-size limit that, too, falls in the middle of a LONG_READING line.
+FILE_SIZE_LIMIT = 1024
+# How long the app must run on after its recording stopped.
+RUNS_ON_SECONDS = 2.0
 
 
 def read_text(path):
@@ -94,6 +99,14 @@ def replay_fifo(session):
 def replay_pipe_that_never_closes(session):
     # Standard input is a pipe that the test holds open and never writes.
     return Refusal(["--replay", "/dev/stdin"], '--replay: not a regular file: "/dev/stdin"', lambda: True)
+
+
+def replay_missing_with_a_name_that_is_no_text(session):
+    # The byte 0xff is no UTF-8: the name reaches the file system as it is, and is shown escaped.
+    path = os.fsdecode(os.fsencode(session.path("none")) + b"\xff.motion")
+    shown = session.path("none") + "\\xff.motion"
+    return Refusal(["--replay", path], '--replay: no such file: "%s"' % shown,
+                   lambda: not os.path.exists(path))
 
 
 def replay_endless_device(session):
@@ -160,6 +173,7 @@ def record_to_a_read_only_file(session):
 REFUSALS = [
     replay_fifo,
     replay_pipe_that_never_closes,
+    replay_missing_with_a_name_that_is_no_text,
     replay_endless_device,
     replay_over_the_size_cap,
     replay_line_over_the_cap,
@@ -268,6 +282,59 @@ class ProcessConditionsTest(unittest.TestCase):
         self.end_cleanly(process)
         self.assertTrue(read_text(record).endswith("\n"))
 
+    def test_file_size_limit_keeps_whole_lines_and_the_app_runs_on(self):
+        # As `ulimit -f`: the limit falls inside a line, and the write past it must fail
+        # instead of the signal ending the app.
+        replay = self.session.write("long.motion", LONG_READING + "\n")
+        record = self.session.path("limited.motion")
+        app = self.session.app(args=["--replay", replay, "--record", record], verbose=False)
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, resource.RLIM_INFINITY))
+
+        process = subprocess.Popen(app.command(), env=app.environment(), cwd=app.workdir,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, start_new_session=True,
+                                   preexec_fn=limit_file_size)
+        self.addCleanup(e2e.stop_process_group, process)
+        whole_lines = FILE_SIZE_LIMIT // LONG_LINE_BYTES
+        self.wait_for_readings(record, whole_lines, "up to the size limit", process)
+        # The readings that come after the limit must find the app still running.
+        self.assertIsNone(e2e.wait_until(process.poll, RUNS_ON_SECONDS),
+                          "the app ended at the size limit")
+        self.assertEqual((LONG_READING + "\n") * whole_lines, read_text(record),
+                         "the recording must end at its last whole line")
+        self.end_cleanly(process)
+        err = process.stderr.read().decode("utf-8", "replace")
+        process.stderr.close()
+        stopped = re.findall(r"^lumiwand: stopped recording motion to '%s': File too large$"
+                             % re.escape(record), err, re.MULTILINE)
+        self.assertEqual(1, len(stopped), err[-4000:])
+
+    def test_log_reader_that_stops_reading(self):
+        # As `lumiwand --verbose 2>&1 | less` left unpaged, or Ctrl+S in a terminal: standard
+        # error is a pipe that is full from the start and never read. The window's thread goes
+        # on (the recording grows with its ticks) and SIGTERM still ends the app.
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, read_end)
+        os.set_blocking(write_end, False)
+        try:
+            while True:
+                os.write(write_end, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        # The app's writes must wait, as they do on a full pipe.
+        os.set_blocking(write_end, True)
+        record = self.session.path("unread.motion")
+        app = self.session.app(args=["--replay", self.replay, "--record", record])
+        process = subprocess.Popen(app.command(), env=app.environment(), cwd=app.workdir,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=write_end, start_new_session=True)
+        os.close(write_end)
+        self.addCleanup(e2e.stop_process_group, process)
+        self.wait_for_readings(record, RUNNING_READINGS, "while nobody reads the log", process)
+        self.end_cleanly(process)
+
     def test_closed_standard_descriptors(self):
         cases = [
             ("standard error closed", "2>&-"),
@@ -283,6 +350,35 @@ class ProcessConditionsTest(unittest.TestCase):
                 self.addCleanup(e2e.stop_process_group, process)
                 self.wait_for_readings(record, RUNNING_READINGS, "with %s" % name, process)
                 self.end_cleanly(process)
+
+
+class NamesThatAreNoTextTest(unittest.TestCase):
+    """File names are bytes: ones that are no UTF-8 are used byte for byte."""
+
+    def setUp(self):
+        self.session = e2e.Session("names", accessibility=False)
+        self.addCleanup(self.session.close)
+
+    def named(self, stem, stray, suffix=""):
+        return os.fsdecode(os.fsencode(self.session.path(stem)) + stray + suffix.encode())
+
+    def test_replay_record_and_sounds_keep_their_bytes(self):
+        replay = self.named("bad", b"\xff", ".motion")
+        with open(replay, "w", encoding="ascii") as target:
+            target.write(REPLAY_TEXT)
+        record = self.named("rec", b"\xff", ".motion")
+        sounds = self.named("snd", b"\xfe")
+        os.mkdir(sounds)
+        app = self.session.app(args=["--replay", replay, "--record", record, "--sounds", sounds])
+        app.start()
+        self.addCleanup(app.stop)
+        if not e2e.wait_until(lambda: readings_in(record) >= RUNNING_READINGS or not app.running(),
+                              READINGS_DEADLINE) or not app.running():
+            self.fail("no recording under its own name; files: %r\n%s"
+                      % (os.listdir(os.fsencode(self.session.workdir)), app.stderr_tail()))
+        self.assertEqual([], [name for name in os.listdir(self.session.workdir) if "\ufffd" in name])
+        # The log names the folder with the stray byte escaped.
+        app.wait_for_line(r"^sounds \d+/\d+ %s$" % re.escape(self.session.path("snd") + "\\xfe"))
 
 
 class WithoutADisplayTest(unittest.TestCase):

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/qt/ArgumentText.h"
 #include "platform/qt/CommandLine.h"
 #include "tests/support/QtTestApplication.h"
 
@@ -121,6 +122,52 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--sensor", "event7", "--replay", "@/motion.txt"},
                     "--sensor and --replay"}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+// Arguments keep their bytes through the parser: valid UTF-8 reads as its text, anything else
+// comes back byte for byte.
+struct ArgumentBytesCase {
+  const char* name;
+  std::string raw;
+  QString text;  // how it reads; empty: not checked (it holds stray bytes)
+};
+
+class ArgumentBytesTest : public ::testing::TestWithParam<ArgumentBytesCase> {};
+
+TEST_P(ArgumentBytesTest, ComeBackAsTheyWere) {
+  const QString text = argumentText(GetParam().raw.c_str());
+  if (!GetParam().text.isEmpty()) {
+    EXPECT_EQ(text, GetParam().text);
+  }
+  EXPECT_EQ(argumentBytes(text), GetParam().raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentBytesTest,
+    ::testing::Values(ArgumentBytesCase{"Ascii", "take.motion", QStringLiteral("take.motion")},
+                      ArgumentBytesCase{"Utf8", "k\xc3\xbchl-\xe2\x82\xac-\xf0\x9f\x8e\xb5",
+                                        QStringLiteral(u"k\u00fchl-\u20ac-\U0001F3B5")},
+                      ArgumentBytesCase{"StrayByte", "bad\xff.motion", {}},
+                      ArgumentBytesCase{"Latin1", "caf\xe9", {}},
+                      ArgumentBytesCase{"CutSequence", "\xe2\x82", {}},
+                      ArgumentBytesCase{"Overlong", "\xc0\xaf", {}},
+                      ArgumentBytesCase{"EncodedSurrogate", "\xed\xb3\xbf", {}},
+                      ArgumentBytesCase{"BeyondUnicode", "\xf4\x90\x80\x80", {}},
+                      ArgumentBytesCase{"LoneContinuation",
+                                        "a\x80"
+                                        "b",
+                                        {}}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(CommandLineTest, FileNamesThatAreNoTextReachTheOptionsByteForByte) {
+  const std::string record = dir.filePath("rec").toStdString() + "\xff.motion";
+  const std::string sounds = dir.filePath("snd").toStdString() + "\xfe";
+  ASSERT_EQ(::mkdir(sounds.c_str(), 0700), 0);
+  const auto result = parse({argumentText("--record"), argumentText(record.c_str()),
+                             argumentText("--sounds"), argumentText(sounds.c_str())});
+  ASSERT_TRUE(std::holds_alternative<StartWith>(result));
+  EXPECT_EQ(std::get<StartWith>(result).options.recordFile, record);
+  EXPECT_EQ(std::get<StartWith>(result).options.soundsDir, sounds);
+}
 
 }  // namespace
 }  // namespace lumiwand::qt

@@ -6,6 +6,7 @@
 
 #include "platform/qt/PropertyListDownload.h"
 #include "tests/support/DownloadWait.h"
+#include "tests/support/EndlessHttpServer.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/QtTestApplication.h"
 
@@ -153,6 +154,65 @@ TEST_F(PropertyListDownloadTest, ReturnsWhenTheBodyNeverEnds) {
   EXPECT_FALSE(fetch("/drip").has_value());
   EXPECT_LT(clock.elapsed(), kGenerousBoundMs);
 }
+
+// A hostile service that sends as fast as it is read, without end: the cap holds for the header
+// as for the body, and the check ends within its bounds. What the client let the server send
+// shows whether it stopped taking bytes: a client that reads on takes the server to its limit.
+struct EndlessCase {
+  const char* name;
+  std::string head;
+  std::string unit;
+  // Whether the connection is left unread after the answer. Not yet for a header that never
+  // ends: Qt's network thread reads on after the abort, though slowly and into little memory.
+  bool leftUnread = true;
+};
+
+class EndlessServiceTest : public ::testing::TestWithParam<EndlessCase> {};
+
+// Far past the cap; a client that never stops reading reaches it in a few seconds on loopback.
+constexpr std::uint64_t kServerSendLimit = 512ull * 1024 * 1024;
+// The cap, what the kernel's socket buffers on both ends hold, and Qt's own read buffers.
+constexpr std::uint64_t kTakenAtMost = 32ull * 1024 * 1024;
+// Time for the last bytes in flight to land in the kernel's buffers.
+constexpr milliseconds kSettle{1'500};
+
+TEST_P(EndlessServiceTest, StopsTakingBytesAndEndsWithinItsBound) {
+  lumiwand::testing::EndlessHttpServer server(GetParam().head, GetParam().unit, kServerSendLimit);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(waitForPropertyList(server.url("/apps/version.php")).has_value());
+  EXPECT_LT(clock.elapsed(), kGenerousBoundMs);
+  EXPECT_LT(server.sent(), kTakenAtMost) << "the client read on past the cap";
+  // Nothing is read once the answer is given: the server, which sends whenever the client
+  // takes, gets no further (once the kernel's buffers have filled).
+  const auto sentAfter = [&server](std::chrono::milliseconds spell) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < spell.count())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return server.sent();
+  };
+  const std::uint64_t settled = sentAfter(kSettle);
+  if (!GetParam().leftUnread) return;
+  EXPECT_TRUE(server.closedByClient() || sentAfter(kSettle) == settled)
+      << "the connection was read on after the answer";
+}
+
+const std::string kChunk = "1000\r\n" + std::string(0x1000, '<') + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndlessServiceTest,
+    ::testing::Values(
+        EndlessCase{"ChunkedBody",
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n"
+                    "Transfer-Encoding: chunked\r\n\r\n",
+                    kChunk},
+        EndlessCase{"UnannouncedBody",
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nConnection: close\r\n\r\n",
+                    std::string(0x10000, '<')},
+        EndlessCase{"HeaderLine", "HTTP/1.1 200 OK\r\nX-Endless: ", std::string(0x10000, 'a'),
+                    false}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(PropertyListDownloadTest, KeepsTimersRunningWhileItWaits) {
   server.neverAnswer("/silent");

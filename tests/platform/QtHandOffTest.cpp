@@ -2,6 +2,7 @@
 // address (a stand-in first on PATH, as the real one would be), and the sound status notice.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -118,6 +119,56 @@ TEST_F(QtHandOffTest, AnOpenerThatSucceedsGetsTheAddressUnchangedAndAnswersLater
   EXPECT_TRUE(answer->taken);
   EXPECT_EQ(args(), std::string(kAddress) + "\n");
 }
+
+// The mail program xdg-open starts writes to its standard streams after xdg-open is gone (in
+// the background) or after the app is gone (in the foreground): it must live on and write
+// without harm, in a session of its own, reading nothing of ours.
+struct MailProgramCase {
+  const char* name;
+  bool background;  // else xdg-open waits for it and the app quits meanwhile
+};
+
+class MailProgramTest : public QtHandOffTest,
+                        public ::testing::WithParamInterface<MailProgramCase> {
+ protected:
+  // A stand-in mail program: waits until its starter has gone, writes a megabyte to each
+  // standard stream, then says where its input came from, its session, and that it lived.
+  std::string mailProgram() const {
+    const std::string dir = folder.path().toStdString();
+    return "/bin/sh -c '/bin/sleep 0.5; /usr/bin/head -c 1000000 /dev/zero >&2; "
+           "/usr/bin/head -c 1000000 /dev/zero; /bin/readlink /proc/$$/fd/0 > " +
+           dir + "/stdin; read -r p c s pp pg sid rest < /proc/$$/stat; echo $sid > " + dir +
+           "/sid; echo yes > " + dir + "/alive'";
+  }
+  std::string contentsOf(const char* name) const {
+    std::ifstream file(folder.filePath(name).toStdString());
+    std::string line;
+    std::getline(file, line);
+    return line;
+  }
+};
+
+TEST_P(MailProgramTest, LivesOnAndWritesWithoutHarmInASessionOfItsOwn) {
+  standIn(mailProgram() + (GetParam().background ? " &" : ""));
+  std::optional<HandOff> answer;
+  desktop->handOffUrl(kAddress, [&answer](const HandOff& result) { answer = result; });
+  if (GetParam().background) {
+    ASSERT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->taken) << answer->why;
+  } else {
+    ASSERT_TRUE(waitUntil([this] { return !args().empty(); })) << "xdg-open did not start";
+    desktop.reset();  // the app quits while xdg-open waits for the mail program
+  }
+  EXPECT_TRUE(waitUntil([this] { return contentsOf("alive") == "yes"; }))
+      << "the mail program died on its way";
+  EXPECT_EQ(contentsOf("stdin"), "/dev/null");
+  EXPECT_NE(contentsOf("sid"), std::to_string(::getsid(0))) << "it shares our session";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MailProgramTest,
+                         ::testing::Values(MailProgramCase{"Background", true},
+                                           MailProgramCase{"Foreground", false}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(QtHandOffTest, TheStatusLineSaysSoundIsOffWhileItLasts) {
   RecordingView view;
