@@ -17,6 +17,7 @@ import argparse
 import os
 import random
 import re
+import shutil
 import sys
 import tempfile
 import time
@@ -140,8 +141,15 @@ def main():
     parser.add_argument("--jolts", type=int, default=JOLTS)
     parser.add_argument("--rest-seconds", type=float, default=REST_SECONDS)
     args = parser.parse_args()
-    rng = random.Random(SEED)
     folder = tempfile.mkdtemp(prefix="lumiwand-jolt-recall-")
+    try:
+        measure(args, folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def measure(args, folder):
+    rng = random.Random(SEED)
     jolts = [LEAD_SECONDS + i * SLOT_SECONDS + rng.uniform(SLOT_MARGIN, SLOT_SECONDS - SLOT_MARGIN)
              for i in range(args.jolts)]
     jolting = os.path.join(folder, "jolts.events")
