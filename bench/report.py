@@ -241,7 +241,7 @@ def jolt_recall_rows(app, simulated):
     """Jolts between two ticks that a strike or hit answers: the farthest frame since the
     previous reading (this build) beside the state at the tick's instant (the peer)."""
     rows = []
-    if app is None:
+    if app is None or not all(part in app for part in ("farthest", "instant", "rest")):
         rows.append(["jolt recall on the real program (umockdev controller)", "not measured", "",
                      "", ""])
     else:

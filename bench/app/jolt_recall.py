@@ -8,8 +8,7 @@ it: the impacts are grouped by the tick lines between them (a jolt's answers fal
 ticks; two jolts lie at least six ticks apart), each group one jolt. Then gesture sounds at rest:
 swings, strikes and hits while the node streams rest noise for REST_SECONDS.
 
-umockdev plays an events file by sleeping between its lines, so a loaded machine plays it slower
-than written; the pace it reached is measured from the tick lines (the stream's end is marked by
+umockdev's replay of an events file falls behind its written times on a loaded machine; the pace it reached is measured from the tick lines (the stream's end is marked by
 a step on x that no gesture answers) and reported with the jolts' length as played.
 """
 
@@ -133,6 +132,12 @@ def heard_jolts(lines):
     return groups
 
 
+def keep_log(lines, out, name):
+    """The program's timed lines beside the results, to trace a jolt that went unanswered."""
+    with open("%s.%s.log" % (os.path.splitext(out)[0], name), "w") as log:
+        log.writelines("%.3f %s\n" % (when, text) for when, text in lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True, help="the lumiwand program")
@@ -140,6 +145,8 @@ def main():
     parser.add_argument("--out", required=True, help="where the JSON results go")
     parser.add_argument("--jolts", type=int, default=JOLTS)
     parser.add_argument("--rest-seconds", type=float, default=REST_SECONDS)
+    parser.add_argument("--parts", default="farthest,instant,rest",
+                        help="which runs: farthest (this build), instant (the peer), rest")
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="lumiwand-jolt-recall-")
     try:
@@ -160,14 +167,22 @@ def measure(args, folder):
 
     results = {"jolts": args.jolts, "frame_hz": 1.0 / FRAME_SECONDS,
                "jolt_ms": JOLT_SECONDS * 1000.0, "seed": SEED}
+    parts = args.parts.split(",")
     for name, instant in (("farthest", False), ("instant", True)):
+        if name not in parts:
+            continue
         lines = run(args.app, args.sounds, folder, jolting, instant, deadline(written))
+        keep_log(lines, args.out, name)
         factor = pace(lines, written)
         results[name] = {"heard": min(heard_jolts(lines), args.jolts),
                          "impact_lines": sum(1 for _, t in lines if IMPACT_LINE.match(t)),
                          "played_hz": 1.0 / (FRAME_SECONDS * factor),
                          "played_jolt_ms": JOLT_SECONDS * 1000.0 * factor}
+    if "rest" not in parts:
+        write_results(results, args.out, echo=True)
+        return
     lines = run(args.app, args.sounds, folder, resting, False, deadline(rest_written))
+    keep_log(lines, args.out, "rest")
     ticks = [when for when, text in lines if TICK_LINE.match(text)]
     results["rest"] = {"written_seconds": rest_written, "wall_seconds": ticks[-1] - ticks[0],
                        "ticks": len(ticks),
