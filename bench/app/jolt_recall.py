@@ -8,8 +8,10 @@ it: the impacts are grouped by the tick lines between them (a jolt's answers fal
 ticks; two jolts lie at least six ticks apart), each group one jolt. Then gesture sounds at rest:
 swings, strikes and hits while the node streams rest noise for REST_SECONDS.
 
-umockdev's replay of an events file falls behind its written times on a loaded machine; the pace it reached is measured from the tick lines (the stream's end is marked by
-a step on x that no gesture answers) and reported with the jolts' length as played.
+umockdev's replay of an events file falls behind its written times on a loaded machine; the pace
+it reached is measured from the tick lines (the stream's end is marked by a step on x that no
+gesture answers) and reported with the jolts' length as played. Each run's timed lines are kept
+beside the results (OUT.farthest.log, ...), to trace a jolt that went unanswered.
 """
 
 import argparse
