@@ -22,6 +22,8 @@ TICK_GOAL_US = 50.0
 VIEW_CPU_GOAL_PERCENT = 0.3
 VIEW_PEAK_GOAL_MIB = 5.0
 TICK_PERIOD_MS = 100
+JOLT_RECALL_GOAL = 0.95
+REST_GESTURES_GOAL = 0
 
 
 def load(folder, name):
@@ -235,6 +237,49 @@ def view_rows(view, instructions):
     return rows
 
 
+def jolt_recall_rows(app, simulated):
+    """Jolts between two ticks that a strike or hit answers: the farthest frame since the
+    previous reading (this build) beside the state at the tick's instant (the peer)."""
+    rows = []
+    if app is None or not all(part in app for part in ("farthest", "instant", "rest")):
+        rows.append(["jolt recall on the real program (umockdev controller)", "not measured", "",
+                     "", ""])
+    else:
+        ours, peer, rest = app["farthest"], app["instant"], app["rest"]
+        share = ours["heard"] / app["jolts"]
+        rows.append(["jolt recall, real program on a umockdev DualSense: %d jolts of %.0f ms in a "
+                     "%.0f Hz stream, as umockdev played it (%.0f Hz, jolts of %.0f ms)"
+                     % (app["jolts"], app["jolt_ms"], app["frame_hz"], ours["played_hz"],
+                        ours["played_jolt_ms"]),
+                     "%.0f %% (%d)" % (100 * share, ours["heard"]),
+                     "the tick's instant %.0f %% (%d; played at %.0f Hz)" % (
+                         100 * peer["heard"] / app["jolts"], peer["heard"], peer["played_hz"]),
+                     ">= %.0f %%" % (100 * JOLT_RECALL_GOAL), met(share >= JOLT_RECALL_GOAL)])
+        rows.append(["gesture sounds at rest, real program on the umockdev DualSense (%.0f s of "
+                     "stream, %.0f s played, %d ticks)" % (rest["written_seconds"],
+                                                           rest["wall_seconds"], rest["ticks"]),
+                     "%d" % rest["gestures"], "", "%d" % REST_GESTURES_GOAL,
+                     met(rest["gestures"] <= REST_GESTURES_GOAL)])
+    if simulated is None:
+        rows.append(["jolt recall on a generated stream", "not measured", "", "", ""])
+    else:
+        share = simulated["farthest_answered"] / simulated["jolts"]
+        rows.append(["jolt recall, generated %.0f Hz stream through the reading's choice and the "
+                     "tick (%d jolts of %.0f ms, seed %d)" % (
+                         simulated["frame_hz"], simulated["jolts"], simulated["jolt_ms"],
+                         simulated["seed"]),
+                     "%.0f %%" % (100 * share),
+                     "the tick's instant %.0f %%" % (
+                         100 * simulated["instant_answered"] / simulated["jolts"]),
+                     ">= %.0f %%" % (100 * JOLT_RECALL_GOAL), met(share >= JOLT_RECALL_GOAL)])
+        rows.append(["gesture sounds at rest, generated stream (%.0f s)"
+                     % simulated["rest_seconds"], "%d" % simulated["farthest_rest_gestures"],
+                     "the tick's instant %d" % simulated["instant_rest_gestures"],
+                     "%d" % REST_GESTURES_GOAL,
+                     met(simulated["farthest_rest_gestures"] <= REST_GESTURES_GOAL)])
+    return rows
+
+
 def table(rows):
     header = ["figure", "measured", "peer, same run", "goal", "met"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
@@ -257,6 +302,8 @@ def main():
         rows += app_rows(pipewire_app)
     rows += view_rows(load(args.folder, "view.json"), load(args.folder, "view-instructions.json"))
     rows += tick_rows(load(args.folder, "tick.json"), load(args.folder, "callgrind.json"))
+    rows += jolt_recall_rows(load(args.folder, "jolt-recall.json"),
+                             load(args.folder, "jolt-recall-generated.json"))
     load_average = ", ".join("%.2f" % v for v in os.getloadavg())
     text = "%s\n\nMeasured %s on %d CPUs (load average %s).\n" % (
         table(rows), datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), os.cpu_count(),

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace lumiwand::linux_sensors {
 namespace {
@@ -13,10 +14,19 @@ namespace {
 // that floods the queue cannot hold the caller. A controller queues a few hundred in 0.1 s.
 constexpr int kMaxEventsPerReading = 16384;
 
+// Set (to anything) in the environment, readings take the state at their instant, as they did
+// before frames were chosen: only the jolt-recall benchmark sets it, to measure both ways.
+constexpr const char* kInstantReadingVariable = "LUMIWAND_INSTANT_EVENT_READING";
+
+bool instantReadingAsked() {
+  // Read once per node, when the pool makes it, never concurrently with a change of environment.
+  return std::getenv(kInstantReadingVariable) != nullptr;  // NOLINT(concurrency-mt-unsafe)
+}
+
 }  // namespace
 
 EventNode::EventNode(std::filesystem::path node, const EventDeviceKind& kind)
-    : node_(std::move(node)), kind_(&kind) {}
+    : node_(std::move(node)), kind_(&kind), instantReading_(instantReadingAsked()) {}
 
 EventNode::~EventNode() {
   const std::lock_guard lock(mutex_);
@@ -60,12 +70,15 @@ int EventNode::read(RecordAxesG& acceleration) {
     closeLocked();
     return ENODEV;
   }
-  if (const int error = drainLocked(); error != 0) {
+  // The first reading has nothing to be far from: it is the device's state.
+  FarthestFrame choice(previous_.value_or(currentLocked()));
+  if (const int error = drainLocked(choice); error != 0) {
     closeLocked();
     return error;
   }
-  acceleration.x = libevdev_get_event_value(device_, EV_ABS, kind_->recordXAxis) / scale_.x;
-  acceleration.y = libevdev_get_event_value(device_, EV_ABS, kind_->recordYAxis) / scale_.y;
+  acceleration =
+      instantReading_ || !previous_ ? currentLocked() : choice.chosen().value_or(currentLocked());
+  previous_ = acceleration;
   return 0;
 }
 
@@ -96,6 +109,12 @@ void EventNode::closeLocked() {
   if (device_ != nullptr) libevdev_free(device_);
   device_ = nullptr;
   fd_ = UniqueFd();
+  previous_.reset();
+}
+
+RecordAxesG EventNode::currentLocked() const {
+  return {libevdev_get_event_value(device_, EV_ABS, kind_->recordXAxis) / scale_.x,
+          libevdev_get_event_value(device_, EV_ABS, kind_->recordYAxis) / scale_.y};
 }
 
 bool EventNode::stillThereLocked() const {
@@ -105,12 +124,16 @@ bool EventNode::stillThereLocked() const {
          status.st_ino == inode_;
 }
 
-int EventNode::drainLocked() {
+int EventNode::drainLocked(FarthestFrame& choice) {
   unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
   for (int events = 0; events < kMaxEventsPerReading; ++events) {
     input_event event{};
     const int rc = libevdev_next_event(device_, flags, &event);
-    if (rc == LIBEVDEV_READ_STATUS_SUCCESS) continue;
+    if (rc == LIBEVDEV_READ_STATUS_SUCCESS) {
+      // libevdev has applied the frame's events by the time it hands out its report.
+      if (event.type == EV_SYN && event.code == SYN_REPORT) choice.offer(currentLocked());
+      continue;
+    }
     if (rc == LIBEVDEV_READ_STATUS_SYNC) {
       // The kernel dropped events; libevdev replays the device's state as sync events.
       flags = LIBEVDEV_READ_FLAG_SYNC;
@@ -118,6 +141,8 @@ int EventNode::drainLocked() {
     }
     if (rc == -EAGAIN) {
       if (flags == LIBEVDEV_READ_FLAG_SYNC) {
+        // Resynchronised: the state libevdev fetched is the one sure frame after the drop.
+        choice.offer(currentLocked());
         flags = LIBEVDEV_READ_FLAG_NORMAL;
         continue;
       }

@@ -11,6 +11,7 @@ namespace lumiwand::linux_sensors {
 struct RecordAxesG {
   double x = 0;
   double y = 0;
+  bool operator==(const RecordAxesG&) const = default;
 };
 
 // A sensor that stays open between readings, such as an input-event device: a stream to drain
