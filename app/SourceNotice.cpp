@@ -9,13 +9,18 @@
 
 namespace lumiwand {
 
-std::string sourceNotice(const std::string& replayFile, const std::string& recordFile) {
+std::string sourceNotice(const std::string& replayFile, const std::string& recordFile,
+                         bool recording) {
   std::string text;
   if (!replayFile.empty()) {
     text = "Replaying " + std::filesystem::path(replayFile).filename().string();
   }
   if (!recordFile.empty()) {
-    text += text.empty() ? "Recording to " : "; recording to ";
+    if (recording) {
+      text += text.empty() ? "Recording to " : "; recording to ";
+    } else {
+      text += text.empty() ? "Recording stopped; it is kept in " : "; recording stopped, kept in ";
+    }
     text += recordFile;
   }
   return text;
