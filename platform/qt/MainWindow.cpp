@@ -169,6 +169,7 @@ MainWindow::MainWindow(Preferences& preferences)
   // Only a remembered geometry is fitted: otherwise the window takes its natural size and the
   // window manager places it.
   if (window_->restoreGeometry(preferences_.windowGeometry())) keepOnScreens(*window_);
+  boundToScreens(*window_);
   new GeometryKeeper(window_.get(), preferences_);
 
   f1_ = std::make_unique<LineEditField>(ui_->f1);

@@ -13,6 +13,13 @@ qint64 overlapArea(const QRect& a, const QRect& b) {
   return common.isEmpty() ? 0 : qint64{common.width()} * common.height();
 }
 
+// The size of the rectangle around every screen.
+QSize desktopSize() {
+  QRect all;
+  for (const QScreen* screen : QGuiApplication::screens()) all = all.united(screen->geometry());
+  return all.size();
+}
+
 // The first position from which `length` fits into [start, start + room), nearest to `at`.
 int fitInto(int at, int length, int start, int room) {
   if (length >= room) return start;
@@ -54,6 +61,24 @@ void keepOnScreens(QWidget& window) {
   const QRect placed = placeOnScreens(current, screens, minimum);
   if (placed.topLeft() != current.topLeft()) window.move(placed.topLeft());
   if (placed.size() != current.size()) window.resize(placed.size());
+}
+
+void boundToScreens(QWidget& window) {
+  const auto bound = [&window] {
+    const QSize all = desktopSize();
+    if (!all.isEmpty()) window.setMaximumSize(all.expandedTo(window.minimumSize()));
+  };
+  const auto follow = [&window, bound](const QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, &window, bound);
+  };
+  for (const QScreen* screen : QGuiApplication::screens()) follow(screen);
+  QObject::connect(qGuiApp, &QGuiApplication::screenAdded, &window,
+                   [bound, follow](const QScreen* screen) {
+                     follow(screen);
+                     bound();
+                   });
+  QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, &window, bound);
+  bound();
 }
 
 }  // namespace lumiwand::qt

@@ -19,4 +19,9 @@ QRect placeOnScreens(const QRect& remembered, const QList<QRect>& screens, const
 // available area of the screens present.
 void keepOnScreens(QWidget& window);
 
+// Keeps a top-level window no larger than all screens together, as screens come, go and change:
+// a window resized beyond them (by a tool, or a window manager that lets it) shows nothing more,
+// yet its buffers would grow with it.
+void boundToScreens(QWidget& window);
+
 }  // namespace lumiwand::qt

@@ -120,6 +120,16 @@ TEST_F(HugeWindow, ARememberedGeometryOpensOnTheScreenAtLeastAtTheMinimum) {
   EXPECT_GE(placed.height(), std::min(minimum.height(), screen.height()));
 }
 
+TEST_F(HugeWindow, TheWindowNeverOutgrowsTheScreens) {
+  Preferences preferences;
+  MainWindow window(preferences);
+  window.window().resize(kHuge, kHuge);
+  QRect all;
+  for (const QScreen* screen : QGuiApplication::screens()) all = all.united(screen->geometry());
+  EXPECT_LE(window.window().width(), all.width());
+  EXPECT_LE(window.window().height(), all.height());
+}
+
 TEST_F(HugeWindow, ThePlotNeverOutgrowsItsScreen) {
   MotionPlot plot;
   plot.resize(kHuge, kHuge);
