@@ -32,7 +32,15 @@ ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
   if (!options.replayFile.empty()) {
     followReplayEnd(hardware, desktop, countReplayReadings(options.replayFile));
   }
-  desktop.showNotice(Notice::kSource, sourceNotice(options.replayFile, options.recordFile));
+  // A controller that replaces another starts a new run, which the window shows as a first start
+  // would: what it said about the last run's sensor, report and update check goes with it.
+  for (const Notice topic : {Notice::kSensor, Notice::kReport, Notice::kUpdate}) {
+    desktop.showNotice(topic, {});
+  }
+  desktop.offerDemo(false);
+  const bool recording = !options.recordFile.empty() && isRecordingTo(options.recordFile);
+  desktop.showNotice(Notice::kSource,
+                     sourceNotice(options.replayFile, options.recordFile, recording));
   Lumiwand::startNewRun();
   auto controller = std::make_unique<Lumiwand>(desktop, std::move(hardware), config);
   controller->init();

@@ -11,14 +11,19 @@
 namespace lumiwand {
 
 // File names are bytes, not necessarily text: what is no text is shown escaped.
-std::string sourceNotice(const std::string& replayFile, const std::string& recordFile) {
+std::string sourceNotice(const std::string& replayFile, const std::string& recordFile,
+                         bool recording) {
   std::string text;
   if (!replayFile.empty()) {
     text = "Replaying " +
            escapeControlCharacters(std::filesystem::path(replayFile).filename().string());
   }
   if (!recordFile.empty()) {
-    text += text.empty() ? "Recording to " : "; recording to ";
+    if (recording) {
+      text += text.empty() ? "Recording to " : "; recording to ";
+    } else {
+      text += text.empty() ? "Recording stopped; it is kept in " : "; recording stopped, kept in ";
+    }
     text += escapeControlCharacters(recordFile);
   }
   return text;

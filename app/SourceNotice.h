@@ -12,7 +12,9 @@ inline constexpr const char* kReplayEndedNotice = "Recording ended; the last rea
 
 // What the status line says about where the motion comes from: "Replaying NAME" for a replay,
 // "Recording to FILE" for a recording, both joined when both run; empty for the live sensor.
-std::string sourceNotice(const std::string& replayFile, const std::string& recordFile);
+// A recording that no longer records says where what it recorded was kept.
+std::string sourceNotice(const std::string& replayFile, const std::string& recordFile,
+                         bool recording = true);
 
 // Lets the status line follow a replay of `readings` readings: once the tick has taken the
 // last one, the line says that the last reading holds from now on.

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "motion/ReplayFile.h"
 #include "platform/Log.h"
+#include "platform/OneLine.h"
 
 namespace lumiwand {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 using sysfs::UniqueFd;
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file
+constexpr std::string_view kSourceComment = "# source: ";
 
 // Every message of a running recording goes through here: one line on standard error.
 void say(const std::string& message) {
@@ -70,12 +73,29 @@ std::unique_ptr<SampleRecorder> SampleRecorder::start(const std::string& path,
     error = cannotRecord(path, std::strerror(errno));
     return nullptr;
   }
-  return std::unique_ptr<SampleRecorder>(new SampleRecorder(path, std::move(file), maxBytes));
+  return std::unique_ptr<SampleRecorder>(
+      new SampleRecorder(path, std::move(file), identity, maxBytes));
 }
 
 void SampleRecorder::onSample(const std::int32_t* sample) {
+  writeLine(formatReplayLine(sample) + "\n");
+}
+
+void SampleRecorder::continueWith(std::string_view source, std::optional<FileIdentity> replayed) {
   if (!file_.valid()) return;
-  const std::string line = formatReplayLine(sample) + "\n";
+  if (replayed && *replayed == identity_) {
+    stop("it is now the file being replayed");
+    return;
+  }
+  // A file name may hold a line break, which would end the comment and start a bad line, and
+  // may be longer than the longest line a replay reads.
+  std::string comment = std::string(kSourceComment) + oneLine(source);
+  comment.resize(std::min(comment.size(), kMaxReplayLineBytes));
+  writeLine(comment + "\n");
+}
+
+void SampleRecorder::writeLine(const std::string& line) {
+  if (!file_.valid()) return;
   if (complete_ + line.size() > maxBytes_) {
     stop("it reached " + describeByteCount(maxBytes_) + ", the most a replay reads");
     return;

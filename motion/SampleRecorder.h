@@ -29,17 +29,29 @@ class SampleRecorder : public SampleObserver {
 
   void onSample(const std::int32_t* sample) override;
   bool isRecording() const { return file_.valid(); }
+  // The path as it was given to start.
+  const std::string& path() const { return path_; }
+
+  // Another source of motion takes over: the recording goes on after a comment line naming it
+  // ("# source: ..."), which a replay skips. When the new source replays this very file, the
+  // recording stops instead, saying so once: it would record its own readings onto itself.
+  // What is already in the file stays either way.
+  void continueWith(std::string_view source, std::optional<FileIdentity> replayed);
 
  private:
-  SampleRecorder(std::string path, sysfs::UniqueFd file, std::size_t maxBytes)
-      : path_(std::move(path)), file_(std::move(file)), maxBytes_(maxBytes) {}
+  SampleRecorder(std::string path, sysfs::UniqueFd file, FileIdentity identity,
+                 std::size_t maxBytes)
+      : path_(std::move(path)), file_(std::move(file)), identity_(identity), maxBytes_(maxBytes) {}
 
+  // Appends one whole line (with its line break), or stops the recording saying why.
+  void writeLine(const std::string& line);
   // Zero when every byte went to the file, else the error.
   int writeWhole(std::string_view bytes);
   void stop(const std::string& why);
 
   std::string path_;
   sysfs::UniqueFd file_;
+  FileIdentity identity_;
   std::size_t maxBytes_;
   std::size_t complete_ = 0;  // bytes of whole lines in the file
 };

@@ -14,6 +14,29 @@
 namespace lumiwand {
 namespace {
 
+// The recording this process's set-up started: it belongs to the run, and a later set-up (a
+// recording chosen in the window) carries it on. Weak: the installed observer owns it.
+std::weak_ptr<SampleRecorder>& runRecording() {
+  static std::weak_ptr<SampleRecorder> recording;
+  return recording;
+}
+
+// The run's recording to path, while it is still the observer that sees the samples.
+std::shared_ptr<SampleRecorder> recordingToCarryOn(const std::string& path) {
+  std::shared_ptr<SampleRecorder> recording = runRecording().lock();
+  if (!recording || recording.get() != currentSampleObserver() || recording->path() != path) {
+    return nullptr;
+  }
+  return recording;
+}
+
+// Names the source of motion in the recording, for whoever replays it later.
+std::string describeSource(const SensorOptions& options) {
+  if (!options.replayFile.empty()) return "replay of " + options.replayFile;
+  if (!options.sensorChoice.empty()) return "sensor " + options.sensorChoice;
+  return "the machine's motion sensor";
+}
+
 std::string sensorChoiceProblem(const SensorOptions& options) {
   const auto found =
       linux_sensors::findEventAccelerometers(linux_sensors::SysfsTree(options.sysRoot));
@@ -48,14 +71,26 @@ std::string installSensorServices(const SensorOptions& options) {
 
   // Opened before anything is installed, so that a refused recording leaves everything as it was.
   std::shared_ptr<SampleRecorder> recorder;
+  bool carriedOn = false;
   if (!options.recordFile.empty()) {
-    std::string problem;
-    recorder = SampleRecorder::start(options.recordFile, replayed, problem);
-    if (!recorder) return problem;
+    recorder = recordingToCarryOn(options.recordFile);
+    carriedOn = recorder != nullptr;
+    if (!carriedOn) {
+      std::string problem;
+      recorder = SampleRecorder::start(options.recordFile, replayed, problem);
+      if (!recorder) return problem;
+    }
   }
   installSensorRegistry(std::move(registry));
+  if (carriedOn) recorder->continueWith(describeSource(options), replayed);
+  runRecording() = recorder;
   installSampleObserver(std::move(recorder));
   return {};
+}
+
+bool isRecordingTo(const std::string& path) {
+  const std::shared_ptr<SampleRecorder> recording = recordingToCarryOn(path);
+  return recording && recording->isRecording();
 }
 
 }  // namespace lumiwand

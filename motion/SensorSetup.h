@@ -18,7 +18,14 @@ struct SensorOptions {
 // read, is refused or holds a bad line, or when the recording cannot start; nothing is
 // installed then. Empty on success.
 // A sensor choice that matches no input-event accelerometer is refused the same way.
+// A recording to the file this process already records to goes on in that file, after a comment
+// line naming the new source, rather than starting afresh: what a run recorded is never emptied
+// by a change of source. It stops instead when the new source replays that very file.
 std::string installSensorServices(const SensorOptions& options);
+
+// Whether this process's recording to path is still writing: false once it stopped (a write
+// failed, it grew to what a replay reads, or it became the file replayed), and for any other path.
+bool isRecordingTo(const std::string& path);
 
 // The input-event accelerometers under sysRoot, one line each, for --sensor list.
 std::string listEventSensors(const SensorOptions& options);

@@ -56,6 +56,11 @@ void BladeGlow::request(int level, int fadeMs) {
   if (glowEnabled_ && (moving || after != before)) update();
 }
 
+void BladeGlow::restartFlashCount() {
+  flashes_ = 0;
+  describe();
+}
+
 void BladeGlow::setGlowEnabled(bool enabled) {
   glowEnabled_ = enabled;
   update();

@@ -22,6 +22,9 @@ class BladeGlow : public QWidget {
   bool isLit() const { return lit_; }
   // A keyboard-light request as the controller made it.
   void request(int level, int fadeMs);
+  // A new run counts its flashes from none. The glow itself fades out as the new run asks: cut
+  // short, it could let two flashes come closer than the screen may show them.
+  void restartFlashCount();
   // The user's choice; off shows the blade without any glow.
   void setGlowEnabled(bool enabled);
   double brightness() const;

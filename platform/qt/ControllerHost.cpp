@@ -38,7 +38,7 @@ std::string ControllerHost::build(const LaunchOptions& options) {
 }
 
 void ControllerHost::handWindowTo(ApplicationDelegate& controller) {
-  window_->clearLiveView();
+  window_->resetRunView();
   controller.setOutlets(window_->outlets());
   controller.awakeFromNib();
 }

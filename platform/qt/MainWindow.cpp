@@ -17,6 +17,7 @@
 #include "platform/qt/PreferencesDialog.h"
 #include "platform/qt/StatusLine.h"
 #include "platform/qt/ViewAccessibility.h"
+#include "platform/qt/WindowPlacement.h"
 #include "ui_DebugPanel.h"
 #include "ui_MainWindow.h"
 
@@ -64,6 +65,30 @@ class GeometryKeeper : public QObject {
 
  private:
   Preferences& preferences_;
+};
+
+// Lights the blade while the power control is both on and enabled, whichever of the two changed
+// last: a new controller may tick it while it is still locked from a failed run, then unlock it.
+class BladeFollower : public QObject {
+ public:
+  BladeFollower(QAbstractButton* power, BladeGlow* blade) : QObject(power), blade_(blade) {
+    power->installEventFilter(this);
+    QObject::connect(power, &QAbstractButton::toggled, this, [this, power] { follow(power); });
+    follow(power);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) follow(static_cast<QAbstractButton*>(watched));
+    return false;
+  }
+
+ private:
+  void follow(const QAbstractButton* power) {
+    blade_->setLit(power->isChecked() && power->isEnabled());
+  }
+
+  BladeGlow* blade_;
 };
 
 // Keeps the Debug button's checked state in step with the panel, however it was shown or hidden.
@@ -128,10 +153,11 @@ MainWindow::MainWindow(Preferences& preferences)
   useFixedFont(debugUi_->debugBox);
 
   ui_->blade->setGlowEnabled(preferences_.glowInWindow());
-  ui_->blade->setLit(ui_->powerSwitch->isChecked() && ui_->powerSwitch->isEnabled());
   // The blade shows the power state the controller sets, whichever way it got there.
-  QObject::connect(ui_->powerSwitch, &QAbstractButton::toggled, window_.get(),
-                   [this](bool on) { ui_->blade->setLit(on && ui_->powerSwitch->isEnabled()); });
+  new BladeFollower(ui_->powerSwitch, ui_->blade);
+  reportTitle_ = ui_->reportButton->text();
+  reportAccessibleName_ = ui_->reportButton->accessibleName();
+  reportEnabled_ = ui_->reportButton->isEnabled();
   QObject::connect(&ui_->statusLine->demoButton(), &QAbstractButton::clicked, window_.get(),
                    [this] { replay(demoRecordingPath()); });
   QObject::connect(ui_->actionOpenRecording, &QAction::triggered, window_.get(),
@@ -140,7 +166,10 @@ MainWindow::MainWindow(Preferences& preferences)
                    [this] { showPreferences(); });
   QObject::connect(ui_->actionAbout, &QAction::triggered, window_.get(),
                    [this] { showAboutBox(window_.get()); });
-  window_->restoreGeometry(preferences_.windowGeometry());
+  // Only a remembered geometry is fitted: otherwise the window takes its natural size and the
+  // window manager places it.
+  if (window_->restoreGeometry(preferences_.windowGeometry())) keepOnScreens(*window_);
+  boundToScreens(*window_);
   new GeometryKeeper(window_.get(), preferences_);
 
   f1_ = std::make_unique<LineEditField>(ui_->f1);
@@ -173,11 +202,16 @@ Outlets MainWindow::outlets() {
 void MainWindow::connectActions(ApplicationDelegate& delegate) {
   QObject::connect(ui_->powerSwitch, &QAbstractButton::clicked, window_.get(),
                    [&delegate] { delegate.check(); });
-  QObject::connect(ui_->debugButton, &QAbstractButton::clicked, window_.get(), [this, &delegate] {
-    delegate.debug();
-    // The panel's own state has the last word, whatever the click did to the button.
-    ui_->debugButton->setChecked(debugPanel_->isVisible());
-  });
+  // The panel follows the button's checked state whatever changed it: a click, the keyboard, or
+  // an assistive tool's toggle action, which checks the button without clicking it.
+  QObject::connect(ui_->debugButton, &QAbstractButton::toggled, window_.get(),
+                   [this, &delegate](bool checked) {
+                     // The panel moved first (Escape, or shown by the logic): nothing to ask.
+                     if (checked == debugPanel_->isVisible()) return;
+                     delegate.debug();
+                     // The panel's own state has the last word, whatever the delegate did.
+                     ui_->debugButton->setChecked(debugPanel_->isVisible());
+                   });
   QObject::connect(ui_->reportButton, &QAbstractButton::clicked, window_.get(),
                    [&delegate] { delegate.report(); });
   QObject::connect(ui_->actionCheckForUpdates, &QAction::triggered, window_.get(),
@@ -192,7 +226,15 @@ void MainWindow::onPreferencesChanged(std::function<void()> changed) {
   preferencesChanged_ = std::move(changed);
 }
 
-void MainWindow::clearLiveView() { ui_->motionPlot->clear(); }
+void MainWindow::resetRunView() {
+  ui_->motionPlot->clear();
+  ui_->blade->restartFlashCount();
+  // Left as the last run ended it, an enabled "Nothing to report" would send a report.
+  ui_->reportButton->setText(reportTitle_);
+  ui_->reportButton->setAccessibleName(reportAccessibleName_);
+  ui_->reportButton->setEnabled(reportEnabled_);
+  debugUi_->debugBox->clear();
+}
 
 void MainWindow::showNotice(Notice topic, const std::string& text) {
   ui_->statusLine->setNotice(topic, text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,8 +47,11 @@ class MainWindow : public WindowView {
   void onReplayRequested(ReplayRequest request);
   // Called after the user changed a preference.
   void onPreferencesChanged(std::function<void()> changed);
-  // Forgets the live view's history, for a new source of motion.
-  void clearLiveView();
+  // Puts what the window shows of a run back as the interface description built it, for a
+  // controller that takes over from another: the live view's history, the blade's count of
+  // flashes, the report button, the status text. What the new controller sets (the power
+  // control, and with it the blade) it sets itself.
+  void resetRunView();
 
   // --- WindowView ---
   void showNotice(Notice topic, const std::string& text) override;
@@ -78,6 +82,10 @@ class MainWindow : public WindowView {
   std::unique_ptr<PushButton> reportButton_;
   std::unique_ptr<CheckToggle> powerSwitch_;
   std::unique_ptr<WindowPanel> debugPane_;
+  // The report button as the interface description made it, for a new run.
+  QString reportTitle_;
+  QString reportAccessibleName_;
+  bool reportEnabled_ = false;
   ReplayRequest replayRequest_;
   std::function<void()> preferencesChanged_;
 };

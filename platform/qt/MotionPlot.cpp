@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,6 +60,19 @@ MotionPlot::MotionPlot(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   // Every pixel is painted here, so Qt need not draw the window's background behind it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  boundToScreen();
+}
+
+bool MotionPlot::event(QEvent* event) {
+  // A window moved to another screen tells its widgets so.
+  if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show) {
+    boundToScreen();
+  }
+  return QWidget::event(event);
+}
+
+void MotionPlot::boundToScreen() {
+  if (const QScreen* shown = screen()) setMaximumSize(shown->size());
 }
 
 QSize MotionPlot::sizeHint() const { return {kPreferredWidth, kPreferredHeight}; }

@@ -31,9 +31,13 @@ class MotionPlot : public QWidget {
   QSize minimumSizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // No larger than the screen the plot is on: its background picture and its tape each take
+  // four bytes a pixel of its size, and nobody sees more than a screen of it.
+  void boundToScreen();
   // Everything the background picture is drawn from.
   struct BackdropKey {
     QSize size;

@@ -11,7 +11,9 @@ StatusLine::StatusLine(QWidget* parent)
     : QWidget(parent), label_(new QLabel(this)), demo_(new QPushButton("Try the &demo", this)) {
   setObjectName("statusLine");
   label_->setObjectName("statusText");
-  label_->setAccessibleName("Status line");
+  // No accessible name of its own: a screen reader reads the text the line shows (a name other
+  // than the visible words is what a speech-input user cannot say, and what a listener never
+  // hears the message for).
   label_->setWordWrap(true);
   label_->setTextFormat(Qt::PlainText);  // the texts carry file names, never markup
   label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -44,7 +46,6 @@ void StatusLine::refresh() {
       notices_.empty() ? QString() : QString::fromStdString(notices_.begin()->second);
   if (shown == label_->text()) return;
   label_->setText(shown);
-  label_->setAccessibleDescription(shown);
   // Screen readers hear a new status as it comes, without moving the focus.
   QAccessibleEvent changed(label_, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&changed);

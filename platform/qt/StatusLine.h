@@ -12,7 +12,8 @@ class QPushButton;
 namespace lumiwand::qt {
 
 // The line under the plot that says in plain words what is going on: one text per topic, the
-// most urgent one shown, and the "Try the demo" button while a sensor is missing.
+// most urgent one shown, and the "Try the demo" button while a sensor is missing. Screen readers
+// know it as the window's status bar; the text it shows is the text they read.
 class StatusLine : public QWidget {
   Q_OBJECT
 

@@ -4,6 +4,7 @@
 
 #include "platform/qt/BladeGlow.h"
 #include "platform/qt/MotionPlot.h"
+#include "platform/qt/StatusLine.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -14,6 +15,10 @@ QAccessibleInterface* viewAccessible(const QString& /*className*/, QObject* obje
   }
   if (auto* blade = qobject_cast<BladeGlow*>(object)) {
     return new QAccessibleWidget(blade, QAccessible::Graphic);
+  }
+  // The role a screen reader's "read the status bar" command looks for.
+  if (auto* status = qobject_cast<StatusLine*>(object)) {
+    return new QAccessibleWidget(status, QAccessible::StatusBar);
   }
   return nullptr;
 }

@@ -124,14 +124,19 @@ TEST(SourceNotice, NamesTheReplayByItsFileAndTheRecordingByItsPath) {
   struct Case {
     const char* replay;
     const char* record;
+    bool recording;
     const char* notice;
   };
   for (const Case& c :
-       {Case{"", "", ""},
-        Case{"/usr/share/lumiwand/motion/demo.motion", "", "Replaying demo.motion"},
-        Case{"", "/tmp/mine.motion", "Recording to /tmp/mine.motion"},
-        Case{"a/b.motion", "c.motion", "Replaying b.motion; recording to c.motion"}}) {
-    EXPECT_EQ(sourceNotice(c.replay, c.record), c.notice);
+       {Case{"", "", true, ""},
+        Case{"/usr/share/lumiwand/motion/demo.motion", "", true, "Replaying demo.motion"},
+        Case{"", "/tmp/mine.motion", true, "Recording to /tmp/mine.motion"},
+        Case{"a/b.motion", "c.motion", true, "Replaying b.motion; recording to c.motion"},
+        // A recording that stopped says where what it took is.
+        Case{"", "/tmp/mine.motion", false, "Recording stopped; it is kept in /tmp/mine.motion"},
+        Case{"a/b.motion", "c.motion", false,
+             "Replaying b.motion; recording stopped, kept in c.motion"}}) {
+    EXPECT_EQ(sourceNotice(c.replay, c.record, c.recording), c.notice);
   }
 }
 

@@ -3,6 +3,9 @@
 import lumiwand_e2e as e2e
 
 DEBUG_BUTTON = "Debug"
+# The line under the plot is the window's status bar; its text is what a screen reader reads.
+STATUS_BAR_ROLE = "status bar"
+STATUS_TEXT_ROLE = "label"
 # The Debug button stays pressed while the panel is open; Qt offers it to screen readers as a
 # check box, checked while the panel shows.
 DEBUG_BUTTON_ROLE = "check box"
@@ -86,3 +89,39 @@ def toggle_debug_panel(app, widgets):
     before = app.stderr_lines()[-1].index
     widgets.click(widgets.find(DEBUG_BUTTON, DEBUG_BUTTON_ROLE))
     return app.wait_for_line(r"Debug (on|off)$", after=before)
+
+
+def status_bar(widgets):
+    """The window's status line, found by its role: it carries no name of its own."""
+    return widgets.find(role=STATUS_BAR_ROLE)
+
+
+def status_line_text(widgets):
+    """What the status line says, as a screen reader reads it: its text's accessible name."""
+    bar = widgets.refresh(status_bar(widgets))
+    for index in range(bar.childCount):
+        child = bar.getChildAtIndex(index)
+        if child is not None and child.getRoleName() == STATUS_TEXT_ROLE:
+            return widgets.refresh(child).name
+    raise AssertionError("the status bar holds no text; tree:\n%s" % widgets.dump())
+
+
+def do_action(widgets, node, name):
+    """Runs one of the control's accessible actions by name, as an assistive tool does."""
+    action = widgets.refresh(node).queryAction()
+    names = [action.getName(index) for index in range(action.nActions)]
+    if name not in names:
+        raise AssertionError("%r offers no %r action, only %r" % (node.name, name, names))
+    action.doAction(names.index(name))
+
+
+def debug_panel_showing(widgets):
+    """Whether the debug panel's window is on screen."""
+    application = widgets._application()
+    if application is None:
+        return False
+    for index in range(application.childCount):
+        window = application.getChildAtIndex(index)
+        if window is not None and window.name == DEBUG_WINDOW:
+            return widgets.showing(window)
+    return False

@@ -1,6 +1,7 @@
 """The live view on the real app under Xvfb: the plot moves with a replay and rests without
-motion, the status line speaks in plain words, "Try the demo" starts ticks without a restart,
-Escape closes the debug panel, and every new control is found by name through AT-SPI."""
+motion, the status line speaks in plain words and is read by them, "Try the demo" starts ticks
+and lights the blade without a restart, Escape closes the debug panel and an assistive tool's
+toggle opens it, and every new control is found through AT-SPI."""
 
 import os
 import subprocess
@@ -13,7 +14,6 @@ import lumiwand_e2e as e2e
 DEMO = os.path.join(e2e.SOURCE_DIR, "resources", "motion", "demo.motion")
 PLOT = "Motion plot"
 BLADE = "Blade picture"
-STATUS_LINE = "Status line"
 TRY_DEMO = "Try the demo"
 NO_SENSOR = "No motion sensor found on this computer"
 REPLAYING = "Replaying demo.motion"
@@ -34,8 +34,11 @@ def plot_pixels(widgets, plot):
 
 
 def status_line(widgets):
-    node = widgets.refresh(widgets.find(STATUS_LINE))
-    return node.description
+    return ui.status_line_text(widgets)
+
+
+def blade_says(widgets, blade):
+    return widgets.refresh(blade).description
 
 
 class LiveViewTest(unittest.TestCase):
@@ -79,8 +82,7 @@ class LiveViewTest(unittest.TestCase):
                                   widgets.refresh(plot).description),
                          "the plot's description to carry the latest values")
         blade = widgets.find(BLADE)
-        widgets.wait_for(lambda: (widgets.refresh(blade).description.startswith("On"),
-                                  widgets.refresh(blade).description),
+        widgets.wait_for(lambda: (blade_says(widgets, blade).startswith("On"), blade_says(widgets, blade)),
                          "the blade to say it is on")
 
         # The debug panel opens from its button and Escape closes it.
@@ -97,8 +99,9 @@ class LiveViewTest(unittest.TestCase):
         app.wait_for_line(r"^No motion sensor available$", e2e.START_DEADLINE)
         widgets.wait_for(lambda: (status_line(widgets) == NO_SENSOR, status_line(widgets)),
                          "the status line to read %r" % NO_SENSOR)
-        for name in (PLOT, BLADE, STATUS_LINE):
+        for name in (PLOT, BLADE):
             widgets.find(name)
+        ui.status_bar(widgets)
         plot = widgets.find(PLOT)
         first = plot_pixels(widgets, plot)
         time.sleep(LOOK_APART)
@@ -112,6 +115,29 @@ class LiveViewTest(unittest.TestCase):
         report = ui.report_button(widgets)
         widgets.wait_for(lambda: (widgets.name(report) == ui.NOTHING_TO_REPORT, widgets.name(report)),
                          "the demo's good first reading to settle the report button")
+        # Power is on, so the blade is lit, as when the demo is given at start-up.
+        blade = widgets.find(BLADE)
+        widgets.wait_for(lambda: (blade_says(widgets, blade).startswith("On"), blade_says(widgets, blade)),
+                         "the blade to say it is on after Try the demo")
+
+    def test_assistive_tools_read_the_status_and_toggle_the_debug_panel(self):
+        app, widgets = self.start(args=["--replay", DEMO])
+        self.wait_for_ticks(app, 1)
+        # The status line is read by the words it shows, not by a label of its own.
+        widgets.wait_for(lambda: (status_line(widgets) == REPLAYING, status_line(widgets)),
+                         "the status line to be read as %r" % REPLAYING)
+
+        # A screen reader's toggle checks the button without clicking it: the panel follows.
+        debug = widgets.find(ui.DEBUG_BUTTON, ui.DEBUG_BUTTON_ROLE)
+        for wanted, line in ((True, r"Debug on$"), (False, r"Debug off$")):
+            before = app.stderr_lines()[-1].index
+            ui.do_action(widgets, debug, "Toggle")
+            app.wait_for_line(line, after=before)
+            widgets.wait_for(lambda: (widgets.checked(debug) == wanted, widgets.checked(debug)),
+                             "the Debug button to be %s" % ("checked" if wanted else "unchecked"))
+            widgets.wait_for(lambda: (ui.debug_panel_showing(widgets) == wanted,
+                                      ui.debug_panel_showing(widgets)),
+                             "the debug panel to be %s" % ("shown" if wanted else "hidden"))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,138 @@
+// A recording chosen in the window replaces the controller through the real factory, as the
+// window's host does: the run's recording goes on in its file, and the new run starts with the
+// status line of a first start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Lumiwand.h"
+#include "motion/ReplayFile.h"
+#include "motion/SensorServices.h"
+#include "tests/fakes/FakeDesktop.h"
+#include "tests/motion/TempSysfs.h"
+
+namespace lumiwand::testing {
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+constexpr std::chrono::milliseconds kTick{100};
+
+std::string contentsOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SourceChange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Lumiwand::resetProcessStateForTesting();
+    desktop.flashKeyboard = false;  // no light of this machine is touched
+    dir.write("first.motion", "1 2 3\n4 5 6\n7 8 9\n");
+    dir.write("second.motion", "10 11 12\n13 14 15\n");
+    dir.write("broken.motion", "1 2 3\nnot a reading\n");
+  }
+  void TearDown() override {
+    controller.reset();
+    installSensorRegistry(nullptr);
+    installSampleObserver(nullptr);
+    Lumiwand::resetProcessStateForTesting();
+  }
+
+  // Builds through the factory and hands over the outlets, as the window's host does: the new
+  // controller stands before the old one goes. Answers the factory's error.
+  std::string replay(const std::string& name) {
+    LaunchOptions options;
+    options.replayFile = dir.path(name).string();
+    options.recordFile = take.string();
+    ControllerOrError made = makeLumiwand(desktop, options);
+    if (!made.controller) return made.error;
+    controller = std::move(made.controller);
+    controller->setOutlets(desktop.outlets());
+    controller->awakeFromNib();
+    return {};
+  }
+  void ticks(int count) {
+    for (int i = 0; i < count; ++i) desktop.fireTimers(kTick);
+  }
+
+  TempSysfs dir;
+  std::filesystem::path take = dir.path("take.motion");
+  FakeDesktop desktop;
+  std::unique_ptr<ApplicationDelegate> controller;
+};
+
+TEST_F(SourceChange, TheRecordingGoesOnInItsFileAfterALineNamingTheNewSource) {
+  ASSERT_EQ(replay("first.motion"), "");
+  ticks(3);
+  ASSERT_EQ(contentsOf(take), "1 2 3\n4 5 6\n7 8 9\n");
+
+  // A file that cannot be played changes nothing, the recording included.
+  EXPECT_NE(replay("broken.motion"), "");
+  EXPECT_EQ(contentsOf(take), "1 2 3\n4 5 6\n7 8 9\n");
+
+  ASSERT_EQ(replay("second.motion"), "");
+  const std::string switched =
+      "1 2 3\n4 5 6\n7 8 9\n# source: replay of " + dir.path("second.motion").string() + "\n";
+  EXPECT_EQ(contentsOf(take), switched) << "what the run recorded stays";
+  EXPECT_EQ(desktop.notice(Notice::kSource),
+            "Replaying second.motion; recording to " + take.string());
+  ticks(2);
+  EXPECT_EQ(contentsOf(take), switched + "10 11 12\n13 14 15\n");
+
+  // The whole take replays: the comment is skipped, every reading is there in order.
+  const ReplayParse parsed = parseReplayText(contentsOf(take), take.string());
+  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.readings.size(), 5u);
+}
+
+TEST_F(SourceChange, ReplayingTheFileBeingRecordedStopsTheRecordingAndKeepsIt) {
+  ASSERT_EQ(replay("first.motion"), "");
+  ticks(2);
+  const std::string recorded = "1 2 3\n4 5 6\n";
+  ASSERT_EQ(contentsOf(take), recorded);
+
+  CaptureStderr();
+  ASSERT_EQ(replay("take.motion"), "") << "the user may listen to what was just recorded";
+  const std::string said = GetCapturedStderr();
+  EXPECT_NE(said.find("stopped recording motion to '" + take.string() +
+                      "': it is now the file being replayed"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(desktop.notice(Notice::kSource),
+            "Replaying take.motion; recording stopped, kept in " + take.string());
+  ticks(3);
+  EXPECT_EQ(contentsOf(take), recorded) << "its own readings are not recorded onto it";
+
+  // A stopped recording stays stopped, and its file stays whole, through later changes.
+  ASSERT_EQ(replay("second.motion"), "");
+  EXPECT_EQ(desktop.notice(Notice::kSource),
+            "Replaying second.motion; recording stopped, kept in " + take.string());
+  ticks(2);
+  EXPECT_EQ(contentsOf(take), recorded);
+}
+
+TEST_F(SourceChange, TheNewRunStartsWithTheStatusLineOfAFirstStart) {
+  dir.write("missing.motion", "error -2\n");
+  ASSERT_EQ(replay("missing.motion"), "");
+  ticks(1);
+  ASSERT_NE(desktop.notice(Notice::kSensor), "");
+  ASSERT_TRUE(desktop.demoOffered);
+  desktop.showNotice(Notice::kReport, "The report could not be handed to a mail program");
+  desktop.showNotice(Notice::kUpdate, "Checking for updates\u2026");
+
+  ASSERT_EQ(replay("first.motion"), "");
+  // Before the new run's first reading, nothing of the last run is said.
+  for (const Notice topic : {Notice::kSensor, Notice::kReport, Notice::kUpdate}) {
+    EXPECT_EQ(desktop.notice(topic), "") << static_cast<int>(topic);
+  }
+  EXPECT_FALSE(desktop.demoOffered);
+}
+
+}  // namespace
+}  // namespace lumiwand::testing
