@@ -207,8 +207,10 @@ void LightWorker::learnStartLevel(std::unique_lock<std::mutex>& lock) {
 }
 
 void LightWorker::giveBack(std::unique_lock<std::mutex>& lock) {
-  // A device that did not answer its last call would only keep the quitting app waiting.
-  if (!wroteAny_ || !startLevel_ || !answering_ || knownLevel_ == startLevel_) return;
+  // A device that did not answer its last call would only keep the quitting app waiting. The
+  // level last seen says nothing when other instances drive the same light.
+  if (!wroteAny_ || !startLevel_ || !answering_) return;
+  if (knownLevel_ == startLevel_ && !sharedLevel_) return;
   write(lock, *startLevel_);
 }
 
