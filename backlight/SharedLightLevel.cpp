@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace lumiwand {
@@ -26,6 +27,8 @@ constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 constexpr std::chrono::milliseconds kJoinDeadline{500};
 constexpr std::chrono::milliseconds kJoinRetry{10};
 constexpr std::size_t kLevelDigits = 16;
+// Far below a file name's limit; a longer identity (a bus address) is told apart by its hash.
+constexpr std::size_t kLongestKeptIdentity = 100;
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -78,7 +81,11 @@ bool readLevel(int fd, int& level) {
 
 std::string sharedLevelFileName(const std::string& device) {
   std::string name = kFilePrefix;
-  for (const char c : device) {
+  const std::string identity = device.size() <= kLongestKeptIdentity
+                               ? device
+                               : device.substr(0, kLongestKeptIdentity) + "-" +
+                                     std::to_string(std::hash<std::string>{}(device));
+  for (const char c : identity) {
     const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       c == '.' || c == '-';
     name += kept ? c : '_';

@@ -40,7 +40,8 @@ class SharedLightLevel {
 };
 
 // The record's name for a light: its identity with every character but letters, digits, '.' and
-// '-' made '_', so that nothing in it can leave the directory.
+// '-' made '_', so that nothing in it can leave the directory; a long one is cut and its hash
+// added.
 std::string sharedLevelFileName(const std::string& device);
 
 }  // namespace lumiwand

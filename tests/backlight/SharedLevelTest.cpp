@@ -113,6 +113,17 @@ TEST_F(SharedLevelTest, AnInstanceAloneRecordsTheLevelItFindsNotAnOldRecord) {
   EXPECT_EQ(sysfs_.brightness(kLed), kUsersLevel);
 }
 
+TEST(SharedLevelFileName, StaysOneShortNameInTheDirectory) {
+  EXPECT_EQ(sharedLevelFileName("led-2049-117"), "light-led-2049-117.level");
+  EXPECT_EQ(sharedLevelFileName("upower unix:path=/../../etc/x"),
+            "light-upower_unix_path__.._.._etc_x.level");
+  const std::string bus = "upower unix:path=/tmp/dbus-" + std::string(300, 'a');
+  const std::string one = sharedLevelFileName(bus + "1");
+  const std::string other = sharedLevelFileName(bus + "2");
+  EXPECT_LT(one.size(), 160u);
+  EXPECT_NE(one, other);
+}
+
 // Where the record cannot be kept safely, the light works as it would alone, and says so once.
 struct UnsafeCase {
   const char* name;
