@@ -82,9 +82,9 @@ bool readLevel(int fd, int& level) {
 std::string sharedLevelFileName(const std::string& device) {
   std::string name = kFilePrefix;
   const std::string identity = device.size() <= kLongestKeptIdentity
-                               ? device
-                               : device.substr(0, kLongestKeptIdentity) + "-" +
-                                     std::to_string(std::hash<std::string>{}(device));
+                                   ? device
+                                   : device.substr(0, kLongestKeptIdentity) + "-" +
+                                         std::to_string(std::hash<std::string>{}(device));
   for (const char c : identity) {
     const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       c == '.' || c == '-';
