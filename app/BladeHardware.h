@@ -23,7 +23,7 @@ struct BladeHardware {
   // given back to the user. Empty for hardware that needs no giving back.
   std::shared_ptr<void> lease;
 
-  // The real hardware. `log` takes the lines about the light going silent and coming back.
+  // The real hardware. `log` takes the light's health lines (silent or refusing, then back).
   // The controller that holds it must go before the desktop's machinery does (the light's
   // D-Bus calls run on it): that is when the light gets its start level back.
   static BladeHardware system(std::function<void(const std::string&)> log);

@@ -315,7 +315,6 @@ int Lumiwand::lightLevel() {
   if (!desktop_.keyboardFlashWanted()) return kDark;
   const int level = hardware_.getKbBrightness();
   desktop_.logEvent("light? -> " + std::to_string(level));
-  if (level == kLightFailed) noteLightHealth(kLightFailed);
   return level;
 }
 
@@ -325,20 +324,8 @@ int Lumiwand::setLight(int level, int fadeMs) {
   const int result = hardware_.setKbBrightness(level, fadeMs);
   desktop_.logEvent("light " + std::to_string(level) + " " + std::to_string(fadeMs) + " -> " +
                     std::to_string(result));
-  noteLightHealth(result);
+  // The light's health lines are its client's: it alone sees a silent light from a busy one.
   return result;
-}
-
-void Lumiwand::noteLightHealth(int result) {
-  // The light client prints its own line for every refused request; the log gets one line when
-  // the light starts refusing and one when it takes requests again. 0 (no light, or busy) says
-  // nothing either way.
-  if (result != kLightFailed && result != kLightTaken) return;
-  const bool failing = result == kLightFailed;
-  if (failing == lightFailing_) return;
-  lightFailing_ = failing;
-  desktop_.log(failing ? "Keyboard light refuses requests; flashes are off until it answers again"
-                       : "Keyboard light answers again");
 }
 
 void Lumiwand::showPowerState() {

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "app/BladeHardware.h"
-#include "app/OutageWatch.h"
 #include "app/TickMath.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/OutageWatch.h"
 #include "update/UpdateCheck.h"
 
 namespace lumiwand {
@@ -73,7 +73,6 @@ class Lumiwand : public ApplicationDelegate {
   int setLight(int level, int fadeMs);
   void applyTick(const TickResult& tick);
   void noteSensorHealth(std::int32_t status);
-  void noteLightHealth(int result);
   void reportNotTaken(const std::string& body, const std::string& why);
   void showPowerState();
 
@@ -81,7 +80,6 @@ class Lumiwand : public ApplicationDelegate {
   BladeHardware hardware_;
   LumiwandConfig config_;
   OutageWatch sensorOutage_;
-  bool lightFailing_ = false;
   bool verdictTaken_ = false;   // the first reading's verdict is in
   bool reportPending_ = false;  // a report address waits for the desktop's answer
   // Answers that arrive after the controller is gone must not reach it.

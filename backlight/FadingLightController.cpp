@@ -14,8 +14,18 @@ constexpr std::size_t kFadeTimeInput = 2;
 
 }  // namespace
 
-FadingLightController::FadingLightController(std::unique_ptr<LedDevice> device, LightPacing pacing)
-    : worker_(LightWorker::start(std::move(device), pacing)) {}
+LightOpenResult FadingLightController::open(std::unique_ptr<LedDevice> device, LightPacing pacing,
+                                            std::unique_ptr<SharedLightLevel> sharedLevel) {
+  LightStatus why;
+  std::shared_ptr<LightWorker> worker =
+      LightWorker::start(std::move(device), pacing, std::move(sharedLevel), why);
+  if (!worker) return LightOpenResult::refused(std::move(why));
+  return LightOpenResult::opened(
+      std::unique_ptr<FadingLightController>(new FadingLightController(std::move(worker))));
+}
+
+FadingLightController::FadingLightController(std::shared_ptr<LightWorker> worker)
+    : worker_(std::move(worker)) {}
 
 FadingLightController::~FadingLightController() { worker_->stop(kCloseDeadline); }
 

@@ -18,7 +18,10 @@ class FadingLightController final : public LightController {
   // Long enough for a call in flight to time out and the start level to be written back.
   static constexpr std::chrono::milliseconds kCloseDeadline{1500};
 
-  explicit FadingLightController(std::unique_ptr<LedDevice> device, LightPacing pacing = {});
+  // The controller with its worker running; refused, with one reason, when the system gives
+  // the worker no thread.
+  static LightOpenResult open(std::unique_ptr<LedDevice> device, LightPacing pacing = {},
+                              std::unique_ptr<SharedLightLevel> sharedLevel = nullptr);
   ~FadingLightController() override;
 
   FadingLightController(const FadingLightController&) = delete;
@@ -31,6 +34,8 @@ class FadingLightController final : public LightController {
   LightResponsiveness responsiveness() const override;
 
  private:
+  explicit FadingLightController(std::shared_ptr<LightWorker> worker);
+
   std::shared_ptr<LightWorker> worker_;
 };
 

@@ -16,13 +16,12 @@ constexpr char kNoLightMessage[] = "failed to find ambient light sensor";
 constexpr char kOpenFailedMessage[] = "IOServiceOpen:";
 constexpr char kRequestFailedMessage[] = "I/O Kit error:";
 
-// The same spell the sensor's outage log waits: a light that misses one call is no news.
-constexpr std::chrono::milliseconds kOutageHold{500};
-
 }  // namespace
 
-KbLightClient::KbLightClient(Opener open, LogSink& messages)
-    : open_(std::move(open)), messages_(messages) {}
+KbLightClient::KbLightClient(Opener open, LogSink& messages, Clock now)
+    : open_(std::move(open)), messages_(messages), now_(std::move(now)) {
+  if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
+}
 
 KbLightClient::~KbLightClient() = default;
 
@@ -49,7 +48,7 @@ int KbLightClient::get() {
   const std::array<std::int32_t, 1> inputs{kKeyboardLight};
   std::array<std::int32_t, 1> outputs{0};
   const LightStatus status = connection_->callMethod(LightMethod::kReadLevel, inputs, outputs);
-  watchOutage();
+  watchHealth(status);
   return answer(status, outputs[0]);
 }
 
@@ -64,7 +63,7 @@ int KbLightClient::set(int level, int fadeMs) {
     const std::array<std::int32_t, 2> inputs{kKeyboardLight, level};
     status = connection_->callMethod(LightMethod::kSetLevel, inputs, dropped);
   }
-  watchOutage();
+  watchHealth(status);
   return answer(status, kLightTaken);
 }
 
@@ -90,14 +89,21 @@ void KbLightClient::close(std::chrono::milliseconds deadline) {
   connection_.reset();
 }
 
-void KbLightClient::watchOutage() {
-  const LightResponsiveness now = connection_->responsiveness();
-  if (now.answering == answering_) return;
-  if (std::chrono::steady_clock::now() - now.since < kOutageHold) return;
-  answering_ = now.answering;
-  log(answering_ ? "Keyboard light (" + connection_->name() + ") answers again"
-                 : "Keyboard light (" + connection_->name() +
-                       ") stopped answering; it is asked again less often until it answers");
+void KbLightClient::watchHealth(const LightStatus& status) {
+  const bool silent = !connection_->responsiveness().answering;
+  const bool refused = !status.ok() && !status.busy();
+  // Busy from a light that answers says nothing either way: the next request asks again.
+  if (!silent && !refused && !status.ok()) return;
+  if (health_.note(silent || refused, now_()) == OutageWatch::Change::kNone) return;
+  const std::string light = "Keyboard light (" + connection_->name() + ")";
+  if (!health_.inOutage()) {
+    log(light + " answers again");
+  } else if (silent) {
+    log(light + " stopped answering; it is asked again less often until it answers");
+  } else {
+    // Refused requests are not held back: every flash still asks, and any it takes shows.
+    log(light + " refuses requests; every flash still asks it, and what it refuses does not show");
+  }
 }
 
 void KbLightClient::log(const std::string& line) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backlight/LightController.h"
+#include "platform/OutageWatch.h"
 
 namespace lumiwand {
 
@@ -19,8 +20,10 @@ class KbLightClient {
  public:
   using Opener = std::function<LightOpenResult()>;
   using LogLine = std::function<void(const std::string&)>;
+  using Clock = std::function<OutageWatch::TimePoint()>;
 
-  KbLightClient(Opener open, LogSink& messages);
+  // `now` times the light's outages; the steady clock when empty.
+  KbLightClient(Opener open, LogSink& messages, Clock now = {});
   ~KbLightClient();
 
   KbLightClient(const KbLightClient&) = delete;
@@ -37,8 +40,8 @@ class KbLightClient {
   // The open back-end's name, or empty before the attempt or after a failed one.
   std::string backendName() const;
 
-  // Where the lines about the light going silent and coming back go; without one, to the
-  // messages stream. Called on the caller's thread only.
+  // Where the lines about the light's health go (silent or refusing, then answering again);
+  // without one, to the messages stream. Called on the caller's thread only.
   void setLog(LogLine log);
 
   // Gives the light back to the user (the level it had before the first request) and stops
@@ -48,8 +51,9 @@ class KbLightClient {
  private:
   // Folds a request's status into the answer of a call that succeeded with `answer`.
   int answer(const LightStatus& status, int answerWhenTaken);
-  // One line when the light has been silent for a while, one when it has answered for a while.
-  void watchOutage();
+  // The one home of the light's health lines: one when it has been silent or refused requests
+  // for a while, one when it has answered for a while; a light that fails now and then, none.
+  void watchHealth(const LightStatus& status);
   void log(const std::string& line);
 
   Opener open_;
@@ -58,7 +62,8 @@ class KbLightClient {
   bool isInit_ = false;
   bool isValid_ = false;
   bool isClosed_ = false;
-  bool answering_ = true;
+  Clock now_;
+  OutageWatch health_;
   std::unique_ptr<LightController> connection_;
 };
 

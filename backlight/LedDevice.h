@@ -15,6 +15,9 @@ class LedDevice {
   virtual LightStatus read(int& deviceLevel) = 0;
   virtual LightStatus write(int deviceLevel) = 0;
   virtual std::string name() const = 0;
+  // What tells this light from every other on the machine, whichever back-end drives it, so
+  // that instances of the app on the same light share its user's level; the name by default.
+  virtual std::string identity() const { return name(); }
 };
 
 }  // namespace lumiwand

@@ -8,7 +8,8 @@
 
 namespace lumiwand {
 
-// A light controller that fades the LED in software, opened on a back-end's device.
+// A light controller that fades the LED in software, opened on a back-end's device; refused when
+// the system gives its worker no thread.
 LightOpenResult openedOnDevice(std::unique_ptr<LedDevice> device);
 
 // The back-end that needs no desktop service: the first keyboard LED under `sysfsRoot` whose

@@ -1,6 +1,7 @@
 #include "backlight/LightWorker.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace lumiwand {
@@ -12,16 +13,28 @@ constexpr std::size_t kMaxQueuedJobs = 4;
 }  // namespace
 
 std::shared_ptr<LightWorker> LightWorker::start(std::unique_ptr<LedDevice> device,
-                                                LightPacing pacing) {
-  std::shared_ptr<LightWorker> worker(new LightWorker(std::move(device), pacing));
+                                                LightPacing pacing,
+                                                std::unique_ptr<SharedLightLevel> sharedLevel,
+                                                LightStatus& why) {
+  std::shared_ptr<LightWorker> worker(
+      new LightWorker(std::move(device), pacing, std::move(sharedLevel)));
   // The thread keeps the worker alive: a thread left behind by stop() still finds it.
-  worker->thread_ = std::thread([self = worker] { self->run(); });
+  try {
+    worker->thread_ = std::thread([self = worker] { self->run(); });
+  } catch (const std::system_error& refused) {
+    // Without its thread the light cannot be driven without holding up the caller: it stays
+    // off, like a light that is not there.
+    why = LightStatus::error(refused.code().value(), "no thread for " + worker->name());
+    return nullptr;
+  }
   return worker;
 }
 
-LightWorker::LightWorker(std::unique_ptr<LedDevice> device, LightPacing pacing)
+LightWorker::LightWorker(std::unique_ptr<LedDevice> device, LightPacing pacing,
+                         std::unique_ptr<SharedLightLevel> sharedLevel)
     : device_(std::move(device)),
       pacing_(pacing),
+      sharedLevel_(std::move(sharedLevel)),
       maxBrightness_(device_->maxBrightness()),
       name_(device_->name()),
       answeringSince_(Clock::now()),
@@ -123,6 +136,8 @@ void LightWorker::run() {
     }
   }
   giveBack(lock);
+  // Only once the light is given back may the next instance take itself for the first.
+  sharedLevel_.reset();
   ended_ = true;
   finished_.notify_all();
 }
@@ -131,7 +146,7 @@ void LightWorker::runJob(const Job& job, std::unique_lock<std::mutex>& lock) {
   switch (job.kind) {
     case Job::Kind::kRead: {
       int level = 0;
-      if (read(lock, level).ok()) learnLevel(level);
+      if (read(lock, level).ok()) learnLevel(lock, level);
       return;
     }
     case Job::Kind::kSet:
@@ -155,7 +170,7 @@ void LightWorker::startFade(const Job& job, std::unique_lock<std::mutex>& lock) 
   // Start from what the device shows now: the user may have changed it with a key.
   int current = 0;
   if (!read(lock, current).ok() || stopping_) return;
-  learnLevel(current);
+  learnLevel(lock, current);
   std::vector<FadeStep> plan = planFade(current, job.level, job.duration);
   if (plan.empty()) return;
   plan_ = std::move(plan);
@@ -189,12 +204,14 @@ void LightWorker::writeDueStep(std::unique_lock<std::mutex>& lock) {
 void LightWorker::learnStartLevel(std::unique_lock<std::mutex>& lock) {
   if (startLevel_ || wroteAny_) return;
   int level = 0;
-  if (read(lock, level).ok()) learnLevel(level);
+  if (read(lock, level).ok()) learnLevel(lock, level);
 }
 
 void LightWorker::giveBack(std::unique_lock<std::mutex>& lock) {
-  // A device that did not answer its last call would only keep the quitting app waiting.
-  if (!wroteAny_ || !startLevel_ || !answering_ || knownLevel_ == startLevel_) return;
+  // A device that did not answer its last call would only keep the quitting app waiting. The
+  // level last seen says nothing when other instances drive the same light.
+  if (!wroteAny_ || !startLevel_ || !answering_) return;
+  if (knownLevel_ == startLevel_ && !sharedLevel_) return;
   write(lock, *startLevel_);
 }
 
@@ -245,9 +262,19 @@ void LightWorker::noteAnswer(const LightStatus& status) {
   if (!status.ok() && !status.busy()) unreported_ = status;
 }
 
-void LightWorker::learnLevel(int level) {
+void LightWorker::learnLevel(std::unique_lock<std::mutex>& lock, int level) {
   knownLevel_ = level;
-  if (!startLevel_ && !wroteAny_) startLevel_ = level;
+  if (startLevel_ || wroteAny_) return;
+  if (!sharedLevel_) {
+    startLevel_ = level;
+    return;
+  }
+  // What the light shows now may be another instance's flash or dark: the level to give back is
+  // the one the first instance found. Files and a lock: never with the callers' mutex held.
+  lock.unlock();
+  const int usersLevel = sharedLevel_->join(level);
+  lock.lock();
+  startLevel_ = usersLevel;
 }
 
 void LightWorker::cancelFade() {

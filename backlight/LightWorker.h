@@ -14,6 +14,7 @@
 #include "backlight/FadePlan.h"
 #include "backlight/LedDevice.h"
 #include "backlight/LightController.h"
+#include "backlight/SharedLightLevel.h"
 
 namespace lumiwand {
 
@@ -35,14 +36,18 @@ struct LightPacing {
 // from what the worker last learnt: the level it last read or wrote, and the failure of an
 // earlier call that no request has reported yet. A newer request cuts a running fade short,
 // except a fade toward the same level that would end later: the running fade already gets
-// there first. The level the LED had before the first write is put back when the worker stops.
+// there first. The level the LED had before the first write (or, with other instances of the app
+// on the same light, the one the first of them found) is put back when the worker stops.
 class LightWorker : public std::enable_shared_from_this<LightWorker> {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The worker and its thread; the thread holds the worker until it ends.
-  static std::shared_ptr<LightWorker> start(std::unique_ptr<LedDevice> device,
-                                            LightPacing pacing = {});
+  // The worker and its thread; the thread holds the worker until it ends. Empty when the
+  // system gives no thread (a low limit on a user's processes, no memory): `why` says so.
+  // With `sharedLevel`, the level given back is the one the user left for every instance.
+  static std::shared_ptr<LightWorker> start(std::unique_ptr<LedDevice> device, LightPacing pacing,
+                                            std::unique_ptr<SharedLightLevel> sharedLevel,
+                                            LightStatus& why);
   ~LightWorker();
 
   LightWorker(const LightWorker&) = delete;
@@ -71,7 +76,8 @@ class LightWorker : public std::enable_shared_from_this<LightWorker> {
     Clock::time_point requested;
   };
 
-  LightWorker(std::unique_ptr<LedDevice> device, LightPacing pacing);
+  LightWorker(std::unique_ptr<LedDevice> device, LightPacing pacing,
+              std::unique_ptr<SharedLightLevel> sharedLevel);
 
   // Caller side; the mutex is held.
   LightStatus admit(Clock::time_point now) const;
@@ -88,12 +94,14 @@ class LightWorker : public std::enable_shared_from_this<LightWorker> {
   LightStatus read(std::unique_lock<std::mutex>& lock, int& level);
   LightStatus write(std::unique_lock<std::mutex>& lock, int level);
   void noteAnswer(const LightStatus& status);
-  void learnLevel(int level);
+  void learnLevel(std::unique_lock<std::mutex>& lock, int level);
   bool fadeRunning() const { return nextStep_ < plan_.size(); }
   void cancelFade();
 
   const std::unique_ptr<LedDevice> device_;
   const LightPacing pacing_;
+  // Touched by the worker's thread alone.
+  std::unique_ptr<SharedLightLevel> sharedLevel_;
   const int maxBrightness_;
   const std::string name_;
 

@@ -1,6 +1,7 @@
 #include "backlight/SysfsLeds.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,5 +88,13 @@ LightStatus SysfsLedDevice::write(int deviceLevel) {
 }
 
 std::string SysfsLedDevice::name() const { return "sysfs " + led_.name; }
+
+std::string SysfsLedDevice::identity() const { return ledIdentity(led_); }
+
+std::string ledIdentity(const KeyboardLed& led) {
+  struct stat info {};
+  if (::stat(led.brightnessFile().c_str(), &info) != 0) return "led-" + led.name;
+  return "led-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
+}
 
 }  // namespace lumiwand

@@ -24,6 +24,10 @@ std::vector<KeyboardLed> findKeyboardLeds(const std::filesystem::path& sysfsRoot
 // Whether this process may write the LED's brightness file.
 bool canWriteBrightness(const KeyboardLed& led);
 
+// The LED's identity for every back-end that drives it: the device and inode of its brightness
+// file, so a light in another sysfs tree (a test bed) is another light; its name if that fails.
+std::string ledIdentity(const KeyboardLed& led);
+
 // Reads or writes one integer attribute; errno values become the status.
 LightStatus readSysfsInt(const std::filesystem::path& file, int& value);
 LightStatus writeSysfsInt(const std::filesystem::path& file, int value);
@@ -36,6 +40,7 @@ class SysfsLedDevice final : public LedDevice {
   LightStatus read(int& deviceLevel) override;
   LightStatus write(int deviceLevel) override;
   std::string name() const override;
+  std::string identity() const override;
 
  private:
   KeyboardLed led_;

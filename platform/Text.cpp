@@ -10,6 +10,13 @@ constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kTab = '\t';
 constexpr char32_t kFirstC1 = 0x80;
 constexpr char32_t kLastC1 = 0x9F;
+constexpr char32_t kArabicLetterMark = 0x061C;
+constexpr char32_t kLeftToRightMark = 0x200E;
+constexpr char32_t kRightToLeftMark = 0x200F;
+constexpr char32_t kFirstEmbedding = 0x202A;  // LRE, RLE, PDF, LRO, RLO
+constexpr char32_t kLastEmbedding = 0x202E;
+constexpr char32_t kFirstIsolate = 0x2066;  // LRI, RLI, FSI, PDI
+constexpr char32_t kLastIsolate = 0x2069;
 constexpr unsigned char kContinuationMask = 0xC0;
 constexpr unsigned char kContinuationTag = 0x80;
 
@@ -51,11 +58,25 @@ std::size_t validSequenceLength(std::string_view text) {
   return lead.length;
 }
 
-bool isC1(std::string_view sequence) {
-  if (sequence.size() != 2) return false;
-  const char32_t codePoint = ((static_cast<char32_t>(sequence[0]) & 0x1F) << 6) |
-                             (static_cast<char32_t>(sequence[1]) & 0x3F);
-  return codePoint >= kFirstC1 && codePoint <= kLastC1;
+// The code point of a valid sequence.
+char32_t codePointOf(std::string_view sequence) {
+  static constexpr unsigned char kLeadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t codePoint = static_cast<unsigned char>(sequence[0]) & kLeadMasks[sequence.size()];
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    codePoint = (codePoint << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  }
+  return codePoint;
+}
+
+bool isC1(char32_t codePoint) { return codePoint >= kFirstC1 && codePoint <= kLastC1; }
+
+// The invisible marks that reorder the text around them: outside text could make a line read
+// differently from what it holds (a file name that seems to end in .motion, a forged word).
+bool isDirectionControl(char32_t codePoint) {
+  return codePoint == kArabicLetterMark || codePoint == kLeftToRightMark ||
+         codePoint == kRightToLeftMark ||
+         (codePoint >= kFirstEmbedding && codePoint <= kLastEmbedding) ||
+         (codePoint >= kFirstIsolate && codePoint <= kLastIsolate);
 }
 
 void appendHexEscape(std::string& out, unsigned char byte) {
@@ -100,7 +121,7 @@ std::string escapeControlCharacters(std::string_view text) {
     }
     const std::size_t length = validSequenceLength(text);
     const std::string_view sequence = text.substr(0, length == 0 ? 1 : length);
-    if (length == 0 || isC1(sequence)) {
+    if (length == 0 || isC1(codePointOf(sequence)) || isDirectionControl(codePointOf(sequence))) {
       for (const char c : sequence) appendHexEscape(shown, static_cast<unsigned char>(c));
     } else {
       shown += sequence;

@@ -57,4 +57,7 @@ LightStatus LogindLedDevice::write(int deviceLevel) {
 
 std::string LogindLedDevice::name() const { return "logind " + led_.name; }
 
+// The same LED as the direct write's, so instances that reach it either way share its level.
+std::string LogindLedDevice::identity() const { return ledIdentity(led_); }
+
 }  // namespace lumiwand

@@ -21,6 +21,7 @@ class LogindLedDevice final : public LedDevice {
   LightStatus read(int& deviceLevel) override;
   LightStatus write(int deviceLevel) override;
   std::string name() const override;
+  std::string identity() const override;
 
  private:
   LogindLedDevice(std::unique_ptr<DBusLink> link, KeyboardLed led);

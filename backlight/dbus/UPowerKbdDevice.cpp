@@ -1,5 +1,7 @@
 #include "backlight/dbus/UPowerKbdDevice.h"
 
+#include <cstdlib>
+
 namespace lumiwand {
 namespace {
 
@@ -12,7 +14,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.UPower.KbdBacklight")
 std::unique_ptr<UPowerKbdDevice> UPowerKbdDevice::open(const std::string& busAddress) {
   auto link = std::make_unique<DBusLink>(busAddress);
   if (!link->isConnected()) return nullptr;
-  std::unique_ptr<UPowerKbdDevice> device(new UPowerKbdDevice(std::move(link), 0));
+  std::unique_ptr<UPowerKbdDevice> device(new UPowerKbdDevice(std::move(link), 0, busAddress));
   int maxBrightness = 0;
   if (!device->callForInt("GetMaxBrightness", maxBrightness).ok() || maxBrightness <= 0) {
     return nullptr;
@@ -21,8 +23,9 @@ std::unique_ptr<UPowerKbdDevice> UPowerKbdDevice::open(const std::string& busAdd
   return device;
 }
 
-UPowerKbdDevice::UPowerKbdDevice(std::unique_ptr<DBusLink> link, int maxBrightness)
-    : link_(std::move(link)), maxBrightness_(maxBrightness) {}
+UPowerKbdDevice::UPowerKbdDevice(std::unique_ptr<DBusLink> link, int maxBrightness,
+                                 std::string busAddress)
+    : link_(std::move(link)), maxBrightness_(maxBrightness), busAddress_(std::move(busAddress)) {}
 
 int UPowerKbdDevice::maxBrightness() const { return maxBrightness_; }
 
@@ -36,6 +39,15 @@ LightStatus UPowerKbdDevice::write(int deviceLevel) {
 }
 
 std::string UPowerKbdDevice::name() const { return "upower KbdBacklight"; }
+
+// The light of the UPower on this bus: every instance on the machine's system bus shares it, one
+// on a bus of its own (a test's) has another.
+std::string UPowerKbdDevice::identity() const {
+  const char* systemBus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  const std::string bus =
+      !busAddress_.empty() ? busAddress_ : (systemBus != nullptr ? systemBus : "system");
+  return "upower " + bus;
+}
 
 LightStatus UPowerKbdDevice::callForInt(const char* method, int& value) {
   QVariantList reply;

@@ -19,13 +19,15 @@ class UPowerKbdDevice final : public LedDevice {
   LightStatus read(int& deviceLevel) override;
   LightStatus write(int deviceLevel) override;
   std::string name() const override;
+  std::string identity() const override;
 
  private:
-  UPowerKbdDevice(std::unique_ptr<DBusLink> link, int maxBrightness);
+  UPowerKbdDevice(std::unique_ptr<DBusLink> link, int maxBrightness, std::string busAddress);
   LightStatus callForInt(const char* method, int& value);
 
   std::unique_ptr<DBusLink> link_;
   int maxBrightness_;
+  std::string busAddress_;
 };
 
 }  // namespace lumiwand

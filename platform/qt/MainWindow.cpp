@@ -8,10 +8,10 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QShortcut>
 
 #include "platform/qt/AboutBox.h"
+#include "platform/qt/AlertBox.h"
 #include "platform/qt/BladeGlow.h"
 #include "platform/qt/MotionPlot.h"
 #include "platform/qt/PreferencesDialog.h"
@@ -251,7 +251,8 @@ void MainWindow::replay(const std::string& file) {
   if (!replayRequest_) return;
   const std::string problem = replayRequest_(file);
   if (problem.empty()) return;
-  QMessageBox::warning(window_.get(), "Can't play this recording", QString::fromStdString(problem));
+  // The problem quotes the file's name and its bad line: outside text, shown as plain text.
+  showWarningBox(window_.get(), "Can't play this recording", problem);
 }
 
 void MainWindow::openRecording() {

@@ -48,8 +48,9 @@ class LumiwandFixture : public ::testing::Test {
   }
 
   // Creates, starts and wires the controller the way the desktop does.
-  Lumiwand& start() {
-    controller = std::make_unique<Lumiwand>(desktop, hardware(),
+  Lumiwand& start() { return start(hardware()); }
+  Lumiwand& start(BladeHardware hw) {
+    controller = std::make_unique<Lumiwand>(desktop, std::move(hw),
                                             LumiwandConfig{"reports@lumiwand.example",
                                                            "https://lumiwand.example/apps/"
                                                            "version.php?current="});

@@ -1,10 +1,13 @@
+#include "backlight/KbLightProcess.h"
 #include "tests/app/LumiwandTestSupport.h"
+#include "tests/backlight/FakeLightController.h"
 
 namespace lumiwand::testing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 class Tick : public LumiwandFixture {};
 
@@ -149,20 +152,29 @@ TEST_F(Tick, PowerCycleKeepsHistoryAndIsNoFirstTick) {
   EXPECT_EQ(controller->history().roll2, 30);
 }
 
-TEST_F(Tick, ALightThatRefusesIsOneLogLineAndItsReturnAnother) {
-  start();
+// The process's own light client behind the controller, on a light whose writes logind refuses
+// every other time while its reads work: a flapping light is no outage, and writes no line.
+TEST_F(Tick, ALightThatRefusesEveryOtherRequestWritesNoHealthLine) {
+  auto light = std::make_shared<FakeLightLog>();
+  for (int i = 0; i < 40; ++i) {
+    light->nextStatuses.push_back(i % 2 == 0 ? LightStatus::error(EIO, "SetBrightness refused")
+                                             : LightStatus::success());
+  }
+  setProcessKbLightOpener(
+      [light] { return LightOpenResult::opened(std::make_unique<FakeLightController>(light)); });
+  BladeHardware real =
+      BladeHardware::system([this](const std::string& line) { desktop.log(line); });
+  BladeHardware hw = hardware();
+  hw.getKbBrightness = real.getKbBrightness;
+  hw.setKbBrightness = real.setKbBrightness;
+  hw.lease = real.lease;
+  start(std::move(hw));
   tick();
   desktop.clearJournal();
-  lightResult = -1;
-  for (int i = 0; i < 4; ++i) tick();
-  lightResult = 0;  // busy or absent says nothing either way
-  tick();
-  lightResult = 1;
-  tick();
-  tick();
-  EXPECT_THAT(desktop.logLines(),
-              ElementsAre("Keyboard light refuses requests; flashes are off until it answers again",
-                          "Keyboard light answers again"));
+  for (int i = 0; i < 10; ++i) tick();
+  EXPECT_GE(desktop.journalMatching("event light 0 500 -> -1").size(), 4u)
+      << "the light did not refuse";
+  EXPECT_THAT(desktop.logLines(), IsEmpty());
 }
 
 class Status : public LumiwandFixture {};

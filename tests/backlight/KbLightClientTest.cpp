@@ -38,7 +38,7 @@ class KbLightClientTest : public ::testing::Test {
           }
           return LightOpenResult::refused(LightStatus::error(EACCES, "brightness"));
         },
-        messages_);
+        messages_, [this] { return clock_; });
     return *client_;
   }
 
@@ -52,6 +52,7 @@ class KbLightClientTest : public ::testing::Test {
   std::shared_ptr<FakeLightLog> log_ = std::make_shared<FakeLightLog>();
   testing::RecordingLogSink messages_;
   int opens_ = 0;
+  OutageWatch::TimePoint clock_ = OutageWatch::TimePoint{} + std::chrono::hours(1);
   std::unique_ptr<KbLightClient> client_;
 };
 
@@ -178,47 +179,74 @@ TEST_F(KbLightClientTest, OtherFailuresAnswerMinusOneAndKeepTheConnection) {
                                           "I/O Kit error: No such device (19)"));
 }
 
-// What the controller says about its device on each request, and the line that request logs.
-struct OutageStep {
-  bool answering;
-  std::chrono::milliseconds forHowLong;
-  const char* logged;  // nullptr: no line
+// One request every 100 ms: g taken, r refused (a failure other than busy), s silent (the
+// device does not answer; the request is busy), b busy from a device that answers.
+struct HealthCase {
+  const char* name;
+  const char* requests;
+  std::vector<std::string> logged;
 };
 
-TEST_F(KbLightClientTest, SilenceAndRecoveryAreNamedOnlyOnceTheyLastAndOnlyOnce) {
-  using std::chrono::milliseconds;
+void PrintTo(const HealthCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kRefuses =
+    "Keyboard light (fake) refuses requests; every flash still asks it, and what it refuses does "
+    "not show";
+const std::string kSilent =
+    "Keyboard light (fake) stopped answering; it is asked again less often until it answers";
+const std::string kBack = "Keyboard light (fake) answers again";
+
+class LightHealthLog : public KbLightClientTest,
+                       public ::testing::WithParamInterface<HealthCase> {};
+
+TEST_P(LightHealthLog, WritesALineOnlyOnceAChangeHasLasted) {
   KbLightClient& light = client();
   std::vector<std::string> logged;
   light.setLog([&](const std::string& line) { logged.push_back(line); });
-  const OutageStep steps[] = {
-      {false, milliseconds(100), nullptr},  // one slow call is no news
-      {true, milliseconds(50), nullptr},
-      {false, milliseconds(600),
-       "Keyboard light (fake) stopped answering; it is asked again less often until it answers"},
-      {false, milliseconds(5000), nullptr},  // said already
-      {true, milliseconds(100), nullptr},    // flapping back for a moment
-      {false, milliseconds(20), nullptr},
-      {true, milliseconds(600), "Keyboard light (fake) answers again"},
-      {true, milliseconds(5000), nullptr},
-  };
-  for (const OutageStep& step : steps) {
-    const std::size_t before = logged.size();
-    log_->responsiveness = {step.answering, std::chrono::steady_clock::now() - step.forHowLong};
-    light.set(0, 500);
-    if (step.logged == nullptr) {
-      EXPECT_EQ(logged.size(), before) << "answering " << step.answering << " for "
-                                       << step.forHowLong.count() << " ms: " << logged.back();
+  for (const char* r = GetParam().requests; *r != '\0'; ++r) {
+    clock_ += std::chrono::milliseconds(100);
+    log_->responsiveness.answering = *r != 's';
+    switch (*r) {
+      case 'r':
+        log_->nextStatuses = {LightStatus::error(EACCES, "SetBrightness refused")};
+        break;
+      case 's':
+        log_->nextStatuses = {LightStatus::error(ETIMEDOUT)};
+        break;
+      case 'b':
+        log_->nextStatuses = {LightStatus::error(EBUSY)};
+        break;
+      default:
+        log_->nextStatuses.clear();
+    }
+    // Reads and writes alike: a flash reads the level before it asks for more light.
+    if ((r - GetParam().requests) % 3 == 2) {
+      light.get();
     } else {
-      ASSERT_EQ(logged.size(), before + 1) << step.logged;
-      EXPECT_EQ(logged.back(), step.logged);
+      light.set(0, 500);
     }
   }
-  EXPECT_THAT(messages_.str(), IsEmpty());
+  EXPECT_EQ(logged, GetParam().logged);
 }
 
-TEST_F(KbLightClientTest, WithoutALogTheSilenceGoesToTheMessages) {
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, LightHealthLog, ::testing::Values(
+  HealthCase{"refusing_every_other_request", "rgrgrgrgrgrgrgrgrgrgrgrgrgrgrgrgrgrgrgrg", {}},
+  HealthCase{"refusing_for_400_ms", "rrrrrgggggggg", {}},
+  HealthCase{"refusing_for_500_ms_then_taking_for_500", "rrrrrrgggggg", {kRefuses, kBack}},
+  HealthCase{"taking_for_400_ms_is_not_back", "rrrrrrgggggrrrrrrr", {kRefuses}},
+  HealthCase{"flapping_around_an_outage", "rrrrrrgrgrgrgrgrrgggggggrgrgrgrgr", {kRefuses, kBack}},
+  HealthCase{"silent_for_500_ms_then_answering", "ssssssgggggg", {kSilent, kBack}},
+  HealthCase{"silence_then_refusals_are_one_outage", "ssssssrrrrrrgggggg", {kSilent, kBack}},
+  HealthCase{"busy_is_no_news", "bbbbbbbbbbbbgggggg", {}}
+), [](const auto& tested) { return std::string(tested.param.name); });
+// clang-format on
+
+TEST_F(KbLightClientTest, WithoutALogTheHealthLinesGoToTheMessages) {
   KbLightClient& light = client();
-  log_->responsiveness = {false, std::chrono::steady_clock::now() - std::chrono::seconds(1)};
+  log_->responsiveness.answering = false;
+  EXPECT_EQ(light.get(), 0);
+  clock_ += OutageWatch::kSettle;
   EXPECT_EQ(light.get(), 0);
   EXPECT_THAT(messageLines(), ElementsAre(HasSubstr("(fake) stopped answering")));
 }

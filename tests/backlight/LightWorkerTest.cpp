@@ -3,7 +3,11 @@
 // by the quiet ticks behind it, and the user's level comes back at the end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <future>
 #include <sstream>
 
@@ -43,8 +47,8 @@ class LightWorkerTest : public ::testing::Test {
   KbLightClient& client(LightPacing pacing = kQuickPacing) {
     client_ = std::make_unique<KbLightClient>(
         [this, pacing] {
-          return LightOpenResult::opened(std::make_unique<FadingLightController>(
-              std::make_unique<testing::FakeLedDevice>(led_, kMax), pacing));
+          return FadingLightController::open(std::make_unique<testing::FakeLedDevice>(led_, kMax),
+                                             pacing);
         },
         messages_);
     client_->setLog([this](const std::string& line) { logged_.push_back(line); });
@@ -72,6 +76,31 @@ class LightWorkerTest : public ::testing::Test {
   std::vector<std::string> logged_;
   std::unique_ptr<KbLightClient> client_;
 };
+
+// A user at the system's limit of processes (ulimit -u) gets no thread for the light: the light
+// stays off with one line, as when there is none, and the caller runs on. Root is held to no
+// such limit, so the check runs as an ordinary user in a process of its own.
+TEST_F(LightWorkerTest, WithoutAThreadTheLightStaysOffWithOneLine) {
+  const auto runWithoutThreads = [this] {
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+      const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+      if (::setgid(gid) != 0 || ::setuid(uid) != 0) std::_Exit(2);
+    }
+    const rlimit noMoreProcesses{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &noMoreProcesses) != 0) std::_Exit(3);
+    KbLightClient& light = client();
+    const int opened = light.init();
+    const int set = light.set(kFull, 0);
+    const int read = light.get();
+    std::fprintf(stderr, "%sanswers %d %d %d\n", messages_.str().c_str(), opened, set, read);
+    std::_Exit(opened == 0 && set == 0 && read == 0 ? 0 : 1);
+  };
+  EXPECT_EXIT(runWithoutThreads(), ::testing::ExitedWithCode(0),
+              "IOServiceOpen: Resource temporarily unavailable \\(11\\): no thread for fake led\n"
+              "answers 0 0 0");
+}
 
 TEST_F(LightWorkerTest, RequestsAnswerAtOnceWhileTheDeviceHangsAndAreRefusedOnceItStalls) {
   KbLightClient& light = client();

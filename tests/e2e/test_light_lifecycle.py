@@ -1,6 +1,7 @@
 """The keyboard light over the app's whole run: a light service that stops answering holds up
 neither the tick nor the keyboard, quitting during fades never hangs, and the level the light had
-at start is back once the app has quit, however it quits.
+at start is back once the app has quit, however it quits, and with two instances whichever quits
+first.
 
 UPower is a python3-dbusmock service on a private bus that the app takes for its system bus;
 the LED is a umockdev device. The motion is a replayed trace with a jolt every second, so the
@@ -256,6 +257,24 @@ class LightLifecycleTest(unittest.TestCase):
                 with open(level_file, encoding="ascii") as level:
                     self.assertEqual(str(START_LEVEL), level.read().strip(),
                                      "the LED's level after %s\n%s" % (how, app.stderr_tail()))
+
+    def test_d_two_instances_end_at_the_users_level_whichever_quits_first(self):
+        # The second starts on a keyboard the first keeps dark and flashing: the level it finds
+        # is not the user's.
+        upower = self.upower()
+        for first_quits_first in (True, False):
+            with self.subTest(first_quits_first=first_quits_first):
+                upower.set_level(START_LEVEL)
+                first = self.start_app(upower)
+                self.wait_for_flash(first)
+                second = self.start_app(upower)
+                self.wait_for_flash(second)
+                for app in (first, second) if first_quits_first else (second, first):
+                    os.kill(app.app_pid(), signal.SIGTERM)
+                    self.assertEqual(0, wait_for_exit(app), app.stderr_tail())
+                self.assertEqual(START_LEVEL, upower.level(),
+                                 "the light's level after both quit\n%s\n%s"
+                                 % (first.stderr_tail(), second.stderr_tail()))
 
 
 class LedApp(e2e.App):

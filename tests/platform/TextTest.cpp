@@ -43,6 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "2J\xC2\x85",
                    "a\\xc2\\x9b"
                    "2J\\xc2\\x85"},
+        // Direction controls: a right-to-left override that makes "txt.motion" of
+        // "noitom.txt", an isolate, a mark; their neighbours U+200D and U+202F stay.
+        EscapeCase{"evil\xE2\x80\xAEnoitom.txt", "evil\\xe2\\x80\\xaenoitom.txt"},
+        EscapeCase{"\xE2\x81\xA6x\xE2\x81\xA9 \xE2\x80\x8F \xD8\x9C",
+                   "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9 \\xe2\\x80\\x8f \\xd8\\x9c"},
+        EscapeCase{"a\xE2\x80\x8D"
+                   "b\xE2\x80\xAF",
+                   "a\xE2\x80\x8D"
+                   "b\xE2\x80\xAF"},
         // The first character past C1 and real text in two, three and four bytes stay.
         EscapeCase{"\xC2\xA0"
                    "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",

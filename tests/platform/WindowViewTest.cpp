@@ -114,6 +114,49 @@ TEST_F(WindowViewTest, ARecordingReplacesTheControllerAndABadOneLeavesItRunning)
   host.stop();
 }
 
+// What a modal message box showed, read from inside its own event loop.
+struct BoxShown {
+  QString title;
+  QString text;
+  bool plain = false;  // the box and the label that shows its text take it as plain text
+};
+
+// A recording's bad line is quoted in the error: it must read as the characters it holds, never
+// as a link that a click hands to xdg-open, nor with controls and direction marks at work.
+TEST_F(WindowViewTest, ARecordingsBadLineIsShownAsPlainEscapedText) {
+  const std::string problem =
+      "/recordings/take\xE2\x80\xAEnoitom.txt:3: expected three numbers, got "
+      "<a href=\"file:///etc/passwd\">Repair recording</a>\x1b[2J";
+  window->onReplayRequested([&problem](const std::string&) { return problem; });
+  window->offerDemo(true);
+  window->window().show();
+
+  auto shown = std::make_shared<std::optional<BoxShown>>();
+  auto* poll = new QTimer(&window->window());
+  QObject::connect(poll, &QTimer::timeout, [poll, shown] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    poll->stop();
+    BoxShown seen{box->windowTitle(), box->text(), box->textFormat() == Qt::PlainText};
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text() == box->text()) {
+        seen.plain = seen.plain && label->textFormat() == Qt::PlainText;
+      }
+    }
+    *shown = seen;
+    box->close();
+  });
+  poll->start(20);
+  window->window().findChild<QPushButton*>("tryDemoButton")->click();
+
+  ASSERT_TRUE(shown->has_value()) << "no modal box for a recording that can't be played";
+  EXPECT_EQ((*shown)->title, "Can't play this recording");
+  EXPECT_TRUE((*shown)->plain) << "the error is taken as rich text";
+  EXPECT_EQ((*shown)->text.toStdString(),
+            "/recordings/take\\xe2\\x80\\xaenoitom.txt:3: expected three numbers, got "
+            "<a href=\"file:///etc/passwd\">Repair recording</a>\\x1b[2J");
+}
+
 TEST_F(WindowViewTest, TheStatusLineShowsTheMostUrgentTopic) {
   StatusLine line;
   line.setNotice(Notice::kSource, "Replaying demo.motion");

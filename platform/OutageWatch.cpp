@@ -1,4 +1,4 @@
-#include "app/OutageWatch.h"
+#include "platform/OutageWatch.h"
 
 namespace lumiwand {
 

@@ -5,9 +5,10 @@
 
 namespace lumiwand {
 
-// Decides when a run of failures is an outage worth a log line, and when it is over. A change
-// counts only once it has lasted kSettle, so a sensor that fails every other tick (or a light
-// that refuses now and then) writes nothing, and one that flaps around an outage writes at
+// Decides when a run of failures is an outage worth a log line, and when it is over: the one
+// settling for every part that reports its health, the motion sensor (Lumiwand) and the
+// keyboard light (KbLightClient). A change counts only once it has lasted kSettle, so a part
+// that fails every other call writes nothing, and one that flaps around an outage writes at
 // most one line when it starts and one when it ends.
 class OutageWatch {
  public:
