@@ -9,9 +9,10 @@ double distanceSquared(const RecordAxesG& from, const RecordAxesG& to) {
 
 void FarthestFrame::offer(const RecordAxesG& frame) {
   const double distance = distanceSquared(previous_, frame);
-  if (!chosen_ || distance >= distance_) {
+  if (!offered_ || distance >= distance_) {
     chosen_ = frame;
     distance_ = distance;
+    offered_ = true;
   }
 }
 

@@ -23,11 +23,15 @@ class FarthestFrame {
 
   void offer(const RecordAxesG& frame);
   // The chosen frame, or nullopt when none was offered.
-  const std::optional<RecordAxesG>& chosen() const { return chosen_; }
+  std::optional<RecordAxesG> chosen() const {
+    return offered_ ? std::optional<RecordAxesG>(chosen_) : std::nullopt;
+  }
 
  private:
   RecordAxesG previous_;
-  std::optional<RecordAxesG> chosen_;
+  // Not an optional: GCC 12 then warns of a read of the unset value where there is none.
+  RecordAxesG chosen_;
+  bool offered_ = false;
   double distance_ = 0;
 };
 
