@@ -19,7 +19,10 @@ struct RumbleEffect {
   std::uint16_t strong = 0;
   std::uint16_t weak = 0;
   std::uint16_t lengthMs = 0;
-  auto operator<=>(const RumbleEffect&) const = default;
+  bool operator==(const RumbleEffect&) const = default;
+  bool operator<(const RumbleEffect& other) const {
+    return std::tie(strong, weak, lengthMs) < std::tie(other.strong, other.weak, other.lengthMs);
+  }
 };
 
 // The two force-feedback calls on an open node: upload a rumble (EVIOCSFF; answers the

@@ -10,9 +10,10 @@ struct InUse {
   std::optional<std::filesystem::path> node;
 };
 
+// Never destroyed: the registry that closes its nodes at exit may outlive any static here.
 InUse& inUse() {
-  static InUse instance;
-  return instance;
+  static auto* const instance = new InUse;
+  return *instance;
 }
 
 }  // namespace
