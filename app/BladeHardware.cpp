@@ -6,6 +6,7 @@
 #include "backlight/KbBrightness.h"
 #include "backlight/KbLightProcess.h"
 #include "motion/SensorReader.h"
+#include "motion/linux/ControllerLink.h"
 
 namespace lumiwand {
 namespace {
@@ -22,6 +23,7 @@ std::shared_ptr<void> processLightLease() {
   std::shared_ptr<void> fresh(nullptr, [](void*) {
     processKbLight().close(kLightCloseDeadline);
     processKbLight().setLog(nullptr);
+    linux_sensors::processControllerLink().setLog(nullptr);
   });
   current = fresh;
   return fresh;
@@ -40,6 +42,13 @@ BladeHardware BladeHardware::system(std::function<void(const std::string&)> log)
   };
   hw.now = [] { return std::time(nullptr); };
   hw.monotonicNow = [] { return std::chrono::steady_clock::now(); };
+  hw.takeButtonPresses = [](unsigned button) {
+    return linux_sensors::processControllerLink().takePresses(button);
+  };
+  hw.rumble = [](std::uint16_t strong, std::uint16_t weak, std::uint16_t lengthMs) {
+    linux_sensors::processControllerLink().rumble({strong, weak, lengthMs});
+  };
+  linux_sensors::processControllerLink().setLog(log);
   processKbLight().setLog(std::move(log));
   hw.lease = processLightLease();
   return hw;

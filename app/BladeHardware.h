@@ -19,6 +19,11 @@ struct BladeHardware {
   std::function<std::time_t()> now;
   // The clock that times outages; the steady clock when unset.
   std::function<std::chrono::steady_clock::time_point()> monotonicNow;
+  // The motion sensor's controller, when it is one: the presses of a button (a Linux key code)
+  // since the last call, and one rumble (the motors' strengths 0..65535, the length). Either may
+  // be empty: no controller to follow.
+  std::function<int(unsigned button)> takeButtonPresses;
+  std::function<void(std::uint16_t strong, std::uint16_t weak, std::uint16_t lengthMs)> rumble;
   // Held for as long as the hardware is in use; when the last copy goes, the keyboard light is
   // given back to the user. Empty for hardware that needs no giving back.
   std::shared_ptr<void> lease;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/LiveView.h"
+#include "app/RumblePlan.h"
 #include "backlight/LightResult.h"
 #include "diagnostics/ReportAddress.h"
 #include "diagnostics/StatusText.h"
@@ -20,6 +21,9 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kMotionInterval{100};
 constexpr milliseconds kHumInterval{10};
+// Well under a tick, so a press is answered before the next reading; the node is drained
+// without waiting, so each poll costs one read that finds nothing.
+constexpr milliseconds kButtonPollInterval{20};
 
 constexpr int kDark = 0;
 
@@ -59,6 +63,11 @@ void Lumiwand::init() {
   sSwing = kSwingSounds.count;
   tiltD2 = tilt2 = rollD2 = roll2 = 0;
   startTimers();
+  // Blade on or off alike: the button is how it is switched on.
+  if (hardware_.takeButtonPresses) {
+    buttonTimer_ =
+        desktop_.scheduleRepeatingTimer(kButtonPollInterval, [this] { pollControllerButton(); });
+  }
 
   macTypeCName = desktop_.modelName();
   const MachineSpec spec = classifyMachine(macTypeCName);
@@ -110,6 +119,18 @@ void Lumiwand::check() {
 
 void Lumiwand::idle() {
   if (!desktop_.isSoundPlaying(kHumSoundName)) play(kHumSoundName);
+}
+
+void Lumiwand::pollControllerButton() {
+  const unsigned button = desktop_.controllerPowerButton();
+  if (button == kNoControllerButton) return;
+  for (int presses = hardware_.takeButtonPresses(button); presses > 0; --presses) check();
+}
+
+void Lumiwand::rumble(const TickResult& tick, const FlashPlan& flash) {
+  if (!hardware_.rumble || !desktop_.controllerRumbleWanted()) return;
+  const RumblePlan plan = rumblePlan(tick.impact, flash);
+  if (plan.play) hardware_.rumble(plan.strong, plan.weak, plan.lengthMs);
 }
 
 void Lumiwand::getpos() {
@@ -164,6 +185,7 @@ void Lumiwand::applyTick(const TickResult& tick) {
       playNumbered(kStrikeSounds.name, sStrike);
     }
     const FlashPlan flash = flashPlan(lightLevel(), tick.jolt);
+    rumble(tick, flash);
     setLight(flash.target, flash.riseMs);
     setLight(kDark, flash.fallMs);
   } else {

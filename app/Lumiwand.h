@@ -43,6 +43,8 @@ class Lumiwand : public ApplicationDelegate {
   // --- timer targets and steps ---
   void idle();
   void getpos();
+  // The controller's power button, drained without waiting: each press works the power control.
+  void pollControllerButton();
   bool showStatus(std::int32_t status);
   void setVersionURL(const std::string& address);
   void checkVersion();
@@ -72,6 +74,7 @@ class Lumiwand : public ApplicationDelegate {
   int lightLevel();
   int setLight(int level, int fadeMs);
   void applyTick(const TickResult& tick);
+  void rumble(const TickResult& tick, const FlashPlan& flash);
   void noteSensorHealth(std::int32_t status);
   void reportNotTaken(const std::string& body, const std::string& why);
   void showPowerState();
@@ -80,6 +83,8 @@ class Lumiwand : public ApplicationDelegate {
   BladeHardware hardware_;
   LumiwandConfig config_;
   OutageWatch sensorOutage_;
+  // Polls the controller's power button, blade on or off.
+  std::unique_ptr<Timer> buttonTimer_;
   bool verdictTaken_ = false;   // the first reading's verdict is in
   bool reportPending_ = false;  // a report address waits for the desktop's answer
   // Answers that arrive after the controller is gone must not reach it.

@@ -73,6 +73,11 @@ inline constexpr int kAlertDefault = 1;
 inline constexpr int kAlertAlternate = 0;
 inline constexpr int kAlertOther = -1;
 
+// A game controller's buttons by their Linux key codes: the south face button (Cross; B on
+// Nintendo's layout; A on the Wii Remote) works the power control unless the user picks another.
+inline constexpr unsigned kNoControllerButton = 0;
+inline constexpr unsigned kDefaultControllerPowerButton = 0x130;  // BTN_SOUTH
+
 // Everything the logic needs from the desktop, on the one run-loop thread, in standard types.
 class Desktop {
  public:
@@ -135,6 +140,11 @@ class Desktop {
   virtual void offerDemo(bool offered) { (void)offered; }
   // Whether the user wants the keyboard light flashed; when not, the blade leaves it alone.
   virtual bool keyboardFlashWanted() const { return true; }
+  // The button of the motion sensor's controller that works the power control, as a Linux key
+  // code; kNoControllerButton when the user turned it off.
+  virtual unsigned controllerPowerButton() const { return kDefaultControllerPowerButton; }
+  // Whether strikes and hits rumble the controller.
+  virtual bool controllerRumbleWanted() const { return true; }
 
   // Hands a URL to the user's preferred application and answers later, on this thread, once it
   // is known whether a program took it. done is called exactly once, possibly before this

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "motion/linux/MotionNodeInUse.h"
+
 namespace lumiwand::linux_sensors {
 namespace {
 
@@ -60,6 +62,7 @@ int EventNode::open() {
   scale_ = {*x, *y};
   fileSystem_ = status.st_dev;
   inode_ = status.st_ino;
+  noteMotionNodeOpened(node_);
   return 0;
 }
 
@@ -106,7 +109,10 @@ bool EventNode::isOpen() const {
 }
 
 void EventNode::closeLocked() {
-  if (device_ != nullptr) libevdev_free(device_);
+  if (device_ != nullptr) {
+    libevdev_free(device_);
+    noteMotionNodeClosed(node_);
+  }
   device_ = nullptr;
   fd_ = UniqueFd();
   previous_.reset();

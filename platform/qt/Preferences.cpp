@@ -16,6 +16,8 @@ constexpr const char* kVolumeKey = "sound/volume";
 constexpr const char* kFlashKey = "light/flashKeyboard";
 constexpr const char* kGlowKey = "window/glow";
 constexpr const char* kGeometryKey = "window/geometry";
+constexpr const char* kPowerButtonKey = "controller/powerButton";
+constexpr const char* kRumbleKey = "controller/rumble";
 
 // QSettings keeps its file under $XDG_CONFIG_HOME, else under $HOME/.config, and creates the
 // folders it needs. Without a home to put them in (HOME unset, or a system account's
@@ -29,7 +31,8 @@ bool hasPlaceForSettings() {
 
 }  // namespace
 
-Preferences::Preferences() : kept_(hasPlaceForSettings()) {
+Preferences::Preferences()
+    : kept_(hasPlaceForSettings()), powerButton_(kDefaultControllerPowerButton) {
   if (!kept_) {
     processLog().write(systemLogMessage(
         "No home folder to keep settings in (HOME is unset or not a folder); settings last "
@@ -42,6 +45,11 @@ Preferences::Preferences() : kept_(hasPlaceForSettings()) {
   flashKeyboard_ = settings.value(kFlashKey, true).toBool();
   glow_ = settings.value(kGlowKey, true).toBool();
   geometry_ = settings.value(kGeometryKey).toByteArray();
+  // A hand-edited button that is not one of the choices is the default rather than a button
+  // nobody can see in the dialog.
+  const unsigned button = settings.value(kPowerButtonKey, kDefaultControllerPowerButton).toUInt();
+  powerButton_ = isControllerButtonChoice(button) ? button : kDefaultControllerPowerButton;
+  rumble_ = settings.value(kRumbleKey, true).toBool();
 }
 
 void Preferences::store(const char* key, const QVariant& value) const {
@@ -67,6 +75,18 @@ void Preferences::setGlowInWindow(bool on) {
   if (on == glow_) return;
   glow_ = on;
   store(kGlowKey, on);
+}
+
+void Preferences::setControllerPowerButton(unsigned code) {
+  if (code == powerButton_ || !isControllerButtonChoice(code)) return;
+  powerButton_ = code;
+  store(kPowerButtonKey, code);
+}
+
+void Preferences::setRumbleOnStrikes(bool on) {
+  if (on == rumble_) return;
+  rumble_ = on;
+  store(kRumbleKey, on);
 }
 
 void Preferences::setWindowGeometry(const QByteArray& geometry) {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include "platform/ControllerButtons.h"
+
 namespace lumiwand::qt {
 
 // The user's choices, kept with QSettings in the desktop's config location
@@ -22,6 +24,11 @@ class Preferences {
   void setFlashKeyboard(bool on);
   bool glowInWindow() const { return glow_; }
   void setGlowInWindow(bool on);
+  // The controller button that works the power control (a Linux key code, 0 for none).
+  unsigned controllerPowerButton() const { return powerButton_; }
+  void setControllerPowerButton(unsigned code);
+  bool rumbleOnStrikes() const { return rumble_; }
+  void setRumbleOnStrikes(bool on);
   QByteArray windowGeometry() const { return geometry_; }
   void setWindowGeometry(const QByteArray& geometry);
   // Whether changes outlive the run.
@@ -34,6 +41,8 @@ class Preferences {
   int volume_ = kMaxVolume;
   bool flashKeyboard_ = true;
   bool glow_ = true;
+  unsigned powerButton_;
+  bool rumble_ = true;
   QByteArray geometry_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/qt/PreferencesDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -34,10 +35,28 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
   glow->setAccessibleName("Glow in the window");
   glow->setChecked(preferences.glowInWindow());
 
+  auto* powerButton = new QComboBox(this);
+  powerButton->setObjectName("controllerPowerButton");
+  powerButton->setAccessibleName("Controller power button");
+  for (const auto& choice : kControllerButtonChoices) {
+    powerButton->addItem(
+        QString::fromUtf8(choice.label.data(), static_cast<qsizetype>(choice.label.size())),
+        choice.code);
+  }
+  powerButton->setCurrentIndex(powerButton->findData(preferences.controllerPowerButton()));
+  auto* powerButtonLabel = new QLabel("Controller &power button:", this);
+  powerButtonLabel->setBuddy(powerButton);
+  auto* rumble = new QCheckBox("&Rumble on strikes", this);
+  rumble->setObjectName("rumbleOnStrikes");
+  rumble->setAccessibleName("Rumble on strikes");
+  rumble->setChecked(preferences.rumbleOnStrikes());
+
   auto* form = new QFormLayout;
   form->addRow(volumeLabel, volume);
   form->addRow(flash);
   form->addRow(glow);
+  form->addRow(powerButtonLabel, powerButton);
+  form->addRow(rumble);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -50,6 +69,15 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
   });
   connect(flash, &QCheckBox::toggled, this, [&preferences, onChange](bool on) {
     preferences.setFlashKeyboard(on);
+    onChange();
+  });
+  connect(powerButton, &QComboBox::currentIndexChanged, this,
+          [&preferences, onChange, powerButton](int index) {
+            preferences.setControllerPowerButton(powerButton->itemData(index).toUInt());
+            onChange();
+          });
+  connect(rumble, &QCheckBox::toggled, this, [&preferences, onChange](bool on) {
+    preferences.setRumbleOnStrikes(on);
     onChange();
   });
   connect(glow, &QCheckBox::toggled, this, [&preferences, onChange](bool on) {

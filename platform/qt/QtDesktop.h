@@ -82,6 +82,8 @@ class QtDesktop final : public Desktop {
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
   bool keyboardFlashWanted() const override { return preferences_.flashKeyboard(); }
+  unsigned controllerPowerButton() const override { return preferences_.controllerPowerButton(); }
+  bool controllerRumbleWanted() const override { return preferences_.rumbleOnStrikes(); }
   void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) override;
   bool copyToClipboard(const std::string& text) override;
 

@@ -89,6 +89,8 @@ class FakeDesktop : public Desktop {
   void showGlow(int level, int fadeMs) override { glows.emplace_back(level, fadeMs); }
   void offerDemo(bool offered) override { demoOffered = offered; }
   bool keyboardFlashWanted() const override { return flashKeyboard; }
+  unsigned controllerPowerButton() const override { return powerButton; }
+  bool controllerRumbleWanted() const override { return rumbleWanted; }
   void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) override;
   bool copyToClipboard(const std::string& text) override;
   std::string modelName() const override { return modelName_; }
@@ -106,6 +108,8 @@ class FakeDesktop : public Desktop {
   std::string handOffWhy = "xdg-open exited with status 3";
   bool clipboardWorks = true;
   bool flashKeyboard = true;
+  unsigned powerButton = kDefaultControllerPowerButton;
+  bool rumbleWanted = true;
   // Answer of downloadPropertyList; the default answers "no list". Set to route to a real
   // download (e.g. a loopback server test).
   std::function<std::optional<PlistValue>(const std::string&)> plistSource;

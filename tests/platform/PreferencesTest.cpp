@@ -91,5 +91,25 @@ TEST_F(PreferencesTest, OnlyAChangeIsWrittenAndItLastsToTheNextRun) {
   EXPECT_EQ(again.soundVolume(), 35);
 }
 
+TEST_F(PreferencesTest, TheControllerButtonAndRumbleLastAndAStrangeButtonIsTheDefault) {
+  setenv("HOME", work_.c_str(), 1);
+  {
+    Preferences preferences;
+    EXPECT_EQ(preferences.controllerPowerButton(), kDefaultControllerPowerButton);
+    EXPECT_TRUE(preferences.rumbleOnStrikes());
+    preferences.setControllerPowerButton(0x2ff);  // not one of the choices: refused
+    EXPECT_EQ(preferences.controllerPowerButton(), kDefaultControllerPowerButton);
+    preferences.setControllerPowerButton(kNoControllerButton);
+    preferences.setRumbleOnStrikes(false);
+  }
+  {
+    Preferences again;
+    EXPECT_EQ(again.controllerPowerButton(), kNoControllerButton);
+    EXPECT_FALSE(again.rumbleOnStrikes());
+  }
+  std::ofstream(settingsFile(), std::ios::trunc) << "[controller]\npowerButton=4242\n";
+  EXPECT_EQ(Preferences().controllerPowerButton(), kDefaultControllerPowerButton);
+}
+
 }  // namespace
 }  // namespace lumiwand::qt
