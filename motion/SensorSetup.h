@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "motion/ReplayFileReader.h"
+
 namespace lumiwand {
 
 struct SensorOptions {
@@ -19,6 +21,10 @@ struct SensorOptions {
 // installed then. Empty on success.
 // A sensor choice that matches no input-event accelerometer is refused the same way.
 std::string installSensorServices(const SensorOptions& options);
+// The same with options.replayFile already read (readReplayFile), for a file read ahead off
+// the window's thread; the readings move into the replay. replayRead is not looked at when
+// there is no replay file.
+std::string installSensorServices(const SensorOptions& options, ReplayFileRead replayRead);
 
 // The input-event accelerometers under sysRoot, one line each, for --sensor list.
 std::string listEventSensors(const SensorOptions& options);

@@ -207,9 +207,13 @@ QAction& MainWindow::quitAction() { return *ui_->actionQuit; }
 
 void MainWindow::replay(const std::string& file) {
   if (!replayRequest_) return;
-  const std::string problem = replayRequest_(file);
-  if (problem.empty()) return;
-  QMessageBox::warning(window_.get(), "Can't play this recording", QString::fromStdString(problem));
+  ui_->statusLine->setLoading(true);
+  replayRequest_(file, [this](const std::string& problem) {
+    ui_->statusLine->setLoading(false);
+    if (problem.empty()) return;
+    QMessageBox::warning(window_.get(), "Can't play this recording",
+                         QString::fromStdString(problem));
+  });
 }
 
 void MainWindow::openRecording() {
