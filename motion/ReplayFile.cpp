@@ -107,8 +107,7 @@ std::string_view trimmed(std::string_view line) {
 
 }  // namespace
 
-ReplayParser::ReplayParser(std::string_view fileName, std::size_t textBytes)
-    : fileName_(fileName) {
+ReplayParser::ReplayParser(std::string_view fileName, std::size_t textBytes) : fileName_(fileName) {
   result_.readings.reserve(mostReadingsIn(textBytes));
 }
 

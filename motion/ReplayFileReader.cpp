@@ -49,8 +49,8 @@ class LineSplitter {
     while (!bytes.empty() && !parser_.failed()) {
       // A plain scan: lines are a few bytes long, shorter than a library search pays off.
       const auto at = std::find(bytes.begin(), bytes.end(), '\n');
-      const std::size_t end = at == bytes.end() ? std::string_view::npos
-                                                : static_cast<std::size_t>(at - bytes.begin());
+      const std::size_t end =
+          at == bytes.end() ? std::string_view::npos : static_cast<std::size_t>(at - bytes.begin());
       const std::string_view piece = bytes.substr(0, end);
       if (pending_.size() + piece.size() > maxLineBytes_) {
         parser_.failAtNextLine("line longer than " + describeByteCount(maxLineBytes_));

@@ -13,9 +13,7 @@ constexpr std::size_t kShortestReadingBytes = 6;
 
 }  // namespace
 
-std::size_t mostReadingsIn(std::size_t textBytes) {
-  return textBytes / kShortestReadingBytes + 1;
-}
+std::size_t mostReadingsIn(std::size_t textBytes) { return textBytes / kShortestReadingBytes + 1; }
 
 void ReplayReadings::reserve(std::size_t readings) {
   samples_.reserve(std::min(readings, kMaxReadings) * kAxes);
@@ -56,9 +54,9 @@ void ReplayReadings::shrink_to_fit() {
 
 ReplayReading ReplayReadings::operator[](std::size_t index) const {
   // The last run that starts at or before the index is the only one that can hold it.
-  const auto after = std::upper_bound(
-      failed_.begin(), failed_.end(), index,
-      [](std::size_t wanted, const FailedRun& run) { return wanted < run.first; });
+  const auto after =
+      std::upper_bound(failed_.begin(), failed_.end(), index,
+                       [](std::size_t wanted, const FailedRun& run) { return wanted < run.first; });
   if (after != failed_.begin()) {
     const FailedRun& run = *std::prev(after);
     if (index < run.first + std::size_t{run.count}) return {run.status, {}};

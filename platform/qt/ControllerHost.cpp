@@ -6,8 +6,7 @@
 
 namespace lumiwand::qt {
 
-ControllerHost::ControllerHost(ControllerPreparer preparer, Desktop& desktop,
-                               LaunchOptions options)
+ControllerHost::ControllerHost(ControllerPreparer preparer, Desktop& desktop, LaunchOptions options)
     : preparer_(std::move(preparer)),
       desktop_(desktop),
       options_(std::move(options)),

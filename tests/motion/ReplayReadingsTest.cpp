@@ -22,7 +22,9 @@ void PrintTo(const ReplayReading& reading, std::ostream* os) {
 namespace testing {
 namespace {
 
-ReplayReading good(std::int32_t x, std::int32_t y, std::int32_t z) { return {kMotionOk, {x, y, z}}; }
+ReplayReading good(std::int32_t x, std::int32_t y, std::int32_t z) {
+  return {kMotionOk, {x, y, z}};
+}
 ReplayReading failed(std::int32_t status) { return {status, {0, 0, 0}}; }
 
 // A run of one status longer than a run's count can hold is split, not cut.
@@ -100,8 +102,8 @@ TEST(ReplayReadingsStore, ComparesByWhatItHolds) {
 // The room taken from a file's size must fit every reading it can hold: the shortest readings
 // back to back, with and without the last line break.
 TEST(ReplayReadingsStore, RoomFromTheTextSizeFitsTheMostReadingsItCanHold) {
-  for (const std::size_t readings : {std::size_t{0}, std::size_t{1}, std::size_t{2},
-                                     std::size_t{1000}}) {
+  for (const std::size_t readings :
+       {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
     std::string text;
     for (std::size_t i = 0; i < readings; ++i) text += "0 0 0\n";
     EXPECT_GE(mostReadingsIn(text.size()), readings) << text.size() << " bytes";
