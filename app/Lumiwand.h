@@ -133,6 +133,6 @@ ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options);
 // calling thread, and answers the factory that does the rest on the window's thread. The file
 // is read once, whether for the start or for a recording chosen in the window; a read asked to
 // stop ends within a few kilobytes.
-ControllerFactory prepareLumiwand(const LaunchOptions& options, std::stop_token stop = {});
+ControllerFactory prepareLumiwand(const LaunchOptions& options, const std::stop_token& stop = {});
 
 }  // namespace lumiwand

@@ -42,12 +42,12 @@ ControllerOrError buildLumiwand(Desktop& desktop, const LaunchOptions& options,
 
 }  // namespace
 
-ControllerFactory prepareLumiwand(const LaunchOptions& options, std::stop_token stop) {
+ControllerFactory prepareLumiwand(const LaunchOptions& options, const std::stop_token& stop) {
   // Shared, since a factory must be copyable; it is called once and moves the readings out.
   auto replay = std::make_shared<ReplayFileRead>();
   // Listing the sensors reads no motion.
   if (!options.replayFile.empty() && options.sensor != kListSensorsChoice) {
-    *replay = readReplayFile(options.replayFile, {}, std::move(stop));
+    *replay = readReplayFile(options.replayFile, {}, stop);
   }
   return [replay](Desktop& desktop, const LaunchOptions& prepared) {
     return buildLumiwand(desktop, prepared, std::move(*replay));

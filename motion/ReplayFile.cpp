@@ -126,7 +126,7 @@ bool ReplayParser::addLine(std::string_view line) {
                     quoted(trimmed(line)) + "'";
     return false;
   }
-  if (!result_.readings.push_back(reading)) {
+  if (!result_.readings.add(reading)) {
     failAt(lineNumber_, "more readings than a replay holds");
     return false;
   }
@@ -142,7 +142,7 @@ void ReplayParser::failAt(std::size_t line, std::string_view reason) {
 }
 
 ReplayParse ReplayParser::finish() && {
-  result_.readings.shrink_to_fit();
+  result_.readings.shrinkToFit();
   return std::move(result_);
 }
 

@@ -93,7 +93,7 @@ std::string describeByteCount(std::size_t bytes) {
 }
 
 ReplayFileRead readReplayFile(const std::string& path, const ReplayLimits& limits,
-                              std::stop_token stop) {
+                              const std::stop_token& stop) {
   // Looked at before opening: opening some devices already has effects, and a FIFO's writer
   // would be told that someone reads.
   struct stat status {};

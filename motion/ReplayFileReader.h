@@ -42,7 +42,7 @@ struct ReplayFileRead {
 // cap on a slow machine), which the window's thread must not spend.
 // A read asked to stop ends at the next chunk with an error and no readings.
 ReplayFileRead readReplayFile(const std::string& path, const ReplayLimits& limits = {},
-                              std::stop_token stop = {});
+                              const std::stop_token& stop = {});
 
 // "32 MiB" or "4096 bytes": a limit as the messages about it show it.
 std::string describeByteCount(std::size_t bytes);

@@ -19,7 +19,7 @@ void ReplayReadings::reserve(std::size_t readings) {
   samples_.reserve(std::min(readings, kMaxReadings) * kAxes);
 }
 
-bool ReplayReadings::push_back(const ReplayReading& reading) {
+bool ReplayReadings::add(const ReplayReading& reading) {
   const std::size_t index = size();
   if (index >= kMaxReadings) return false;
   if (reading.status == kMotionOk) {
@@ -47,7 +47,7 @@ void ReplayReadings::clear() {
   failed_.clear();
 }
 
-void ReplayReadings::shrink_to_fit() {
+void ReplayReadings::shrinkToFit() {
   samples_.shrink_to_fit();
   failed_.shrink_to_fit();
 }

@@ -56,10 +56,10 @@ class ReplayReadings {
   // Room for this many readings, so that filling it never copies what it holds.
   void reserve(std::size_t readings);
   // False, and nothing kept, once kMaxReadings are held.
-  bool push_back(const ReplayReading& reading);
+  bool add(const ReplayReading& reading);
   void clear();
   // Gives back the room reserved beyond what is held.
-  void shrink_to_fit();
+  void shrinkToFit();
 
   std::size_t size() const { return samples_.size() / kAxes; }
   bool empty() const { return samples_.empty(); }

@@ -50,11 +50,14 @@ using ControllerFactory = std::function<ControllerOrError(Desktop&, const Launch
 // touching nothing else, and may run on any thread; the factory it answers builds the
 // controller from that on the window's thread, called once, with the same options. A preparer
 // asked to stop (its choice was replaced) may end early with any factory: it is dropped.
-using ControllerPreparer = std::function<ControllerFactory(const LaunchOptions&, std::stop_token)>;
+using ControllerPreparer =
+    std::function<ControllerFactory(const LaunchOptions&, const std::stop_token&)>;
 
 // A preparer with nothing to read ahead: the factory does all the work.
 inline ControllerPreparer preparedInPlace(ControllerFactory factory) {
-  return [factory = std::move(factory)](const LaunchOptions&, std::stop_token) { return factory; };
+  return [factory = std::move(factory)](const LaunchOptions&, const std::stop_token&) {
+    return factory;
+  };
 }
 
 }  // namespace lumiwand

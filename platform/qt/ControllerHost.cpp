@@ -23,11 +23,12 @@ void ControllerHost::attachWindow(MainWindow& window) {
 void ControllerHost::replay(const std::string& file, ReplayDone done) {
   LaunchOptions options = options_;
   options.replayFile = file;
-  background_.prepare(options, [this, options, done = std::move(done)](ControllerFactory factory) {
-    const std::string problem = build(factory, options);
-    if (problem.empty()) desktop_.log("Replaying " + options.replayFile);
-    done(problem);
-  });
+  background_.prepare(options,
+                      [this, options, done = std::move(done)](const ControllerFactory& factory) {
+                        const std::string problem = build(factory, options);
+                        if (problem.empty()) desktop_.log("Replaying " + options.replayFile);
+                        done(problem);
+                      });
 }
 
 std::string ControllerHost::build(const ControllerFactory& factory, const LaunchOptions& options) {

@@ -43,8 +43,8 @@ TEST_P(ReplayReadingsTest, GivesBackWhatWentInInOrder) {
   const std::vector<ReplayReading> in = GetParam().readings();
   ReplayReadings store;
   store.reserve(in.size());
-  for (const ReplayReading& reading : in) ASSERT_TRUE(store.push_back(reading));
-  store.shrink_to_fit();
+  for (const ReplayReading& reading : in) ASSERT_TRUE(store.add(reading));
+  store.shrinkToFit();
 
   ASSERT_EQ(store.size(), in.size());
   EXPECT_EQ(store.empty(), in.empty());
@@ -88,11 +88,11 @@ TEST(ReplayReadingsStore, ComparesByWhatItHolds) {
   ReplayReadings a;
   ReplayReadings b;
   for (ReplayReadings* store : {&a, &b}) {
-    store->push_back(good(1, 2, 3));
-    store->push_back(failed(kMotionReadFailed));
+    store->add(good(1, 2, 3));
+    store->add(failed(kMotionReadFailed));
   }
   EXPECT_EQ(a, b);
-  b.push_back(failed(kMotionReadFailed));
+  b.add(failed(kMotionReadFailed));
   EXPECT_NE(a, b);
   b.clear();
   EXPECT_TRUE(b.empty());

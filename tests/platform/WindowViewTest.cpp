@@ -203,8 +203,9 @@ TEST_F(WindowViewTest, TheWindowGoesOnWhileARecordingLoadsAndTheLatestChoiceWins
   auto gate = std::make_shared<ReadGate>();
   auto log = std::make_shared<RequestLog>();
   auto requests = std::make_shared<std::atomic<int>>(0);
-  ControllerPreparer preparer = [gate, log, requests](const LaunchOptions&,
-                                                      std::stop_token stop) -> ControllerFactory {
+  ControllerPreparer preparer = [gate, log, requests](
+                                    const LaunchOptions&,
+                                    const std::stop_token& stop) -> ControllerFactory {
     const int request = (*requests)++;
     if (request == 1 && !gate->waitOpen()) ADD_FAILURE() << "the window never let the read go";
     {
