@@ -38,8 +38,8 @@ struct ReplayFileRead {
 // front. Only a regular file is read: a FIFO, a terminal or a device could keep the start
 // waiting for ever or never end. A file over limits.maxBytes, or with a line over
 // limits.maxLineBytes, is refused with an error instead of being held whole. Touches nothing
-// but the file, so it may run on any thread: a big file takes a while (about a second at the
-// cap on a slow machine), which the window's thread must not spend.
+// but the file, so it may run on any thread: a file at the cap takes most of a second on a
+// busy machine, which the window's thread must not spend.
 // A read asked to stop ends at the next chunk with an error and no readings.
 ReplayFileRead readReplayFile(const std::string& path, const ReplayLimits& limits = {},
                               const std::stop_token& stop = {});
