@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -130,5 +131,11 @@ class Lumiwand : public ApplicationDelegate {
 // The factory the desktop calls once it exists: installs the sensor services the command line
 // asks for and creates and starts the controller.
 ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options);
+
+// makeLumiwand in two steps (see ControllerPreparer): reads the replay file, if any, on the
+// calling thread, and answers the factory that does the rest on the window's thread. The file
+// is read once, whether for the start or for a recording chosen in the window; a read asked to
+// stop ends within a few kilobytes.
+ControllerFactory prepareLumiwand(const LaunchOptions& options, const std::stop_token& stop = {});
 
 }  // namespace lumiwand

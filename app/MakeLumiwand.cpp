@@ -1,8 +1,11 @@
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "BuildInfo.h"
 #include "app/Lumiwand.h"
 #include "app/SourceNotice.h"
+#include "motion/ReplayFileReader.h"
 #include "motion/SensorSetup.h"
 
 namespace lumiwand {
@@ -11,9 +14,8 @@ namespace {
 // The --sensor value that asks what there is rather than choosing.
 constexpr std::string_view kListSensorsChoice = "list";
 
-}  // namespace
-
-ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
+ControllerOrError buildLumiwand(Desktop& desktop, const LaunchOptions& options,
+                                ReplayFileRead replay) {
   SensorOptions sensors;
   if (options.sensor == kListSensorsChoice) {
     return ControllerOrError{nullptr, {}, listEventSensors(sensors)};
@@ -21,7 +23,8 @@ ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
   sensors.replayFile = options.replayFile;
   sensors.recordFile = options.recordFile;
   sensors.sensorChoice = options.sensor;
-  if (std::string problem = installSensorServices(sensors); !problem.empty()) {
+  const std::size_t replayReadings = replay.parse.readings.size();
+  if (std::string problem = installSensorServices(sensors, std::move(replay)); !problem.empty()) {
     return ControllerOrError{nullptr, problem};
   }
   LumiwandConfig config;
@@ -29,9 +32,7 @@ ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
   config.versionBaseUrl = options.versionUrl.empty() ? build::kVersionUrl : options.versionUrl;
   BladeHardware hardware =
       BladeHardware::system([&desktop](const std::string& line) { desktop.log(line); });
-  if (!options.replayFile.empty()) {
-    followReplayEnd(hardware, desktop, countReplayReadings(options.replayFile));
-  }
+  if (!options.replayFile.empty()) followReplayEnd(hardware, desktop, replayReadings);
   // A controller that replaces another starts a new run, which the window shows as a first start
   // would: what it said about the last run's sensor, report and update check goes with it.
   for (const Notice topic : {Notice::kSensor, Notice::kReport, Notice::kUpdate}) {
@@ -45,6 +46,24 @@ ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
   auto controller = std::make_unique<Lumiwand>(desktop, std::move(hardware), config);
   controller->init();
   return ControllerOrError{std::move(controller), {}};
+}
+
+}  // namespace
+
+ControllerFactory prepareLumiwand(const LaunchOptions& options, const std::stop_token& stop) {
+  // Shared, since a factory must be copyable; it is called once and moves the readings out.
+  auto replay = std::make_shared<ReplayFileRead>();
+  // Listing the sensors reads no motion.
+  if (!options.replayFile.empty() && options.sensor != kListSensorsChoice) {
+    *replay = readReplayFile(options.replayFile, {}, stop);
+  }
+  return [replay](Desktop& desktop, const LaunchOptions& prepared) {
+    return buildLumiwand(desktop, prepared, std::move(*replay));
+  };
+}
+
+ControllerOrError makeLumiwand(Desktop& desktop, const LaunchOptions& options) {
+  return prepareLumiwand(options)(desktop, options);
 }
 
 }  // namespace lumiwand

@@ -1,11 +1,8 @@
 #include "app/SourceNotice.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
-#include "motion/ReplayFile.h"
 #include "platform/Text.h"
 
 namespace lumiwand {
@@ -38,15 +35,6 @@ void followReplayEnd(BladeHardware& hardware, Desktop& desktop, std::size_t read
     if (++*taken == readings) desktop.showNotice(Notice::kSource, kReplayEndedNotice);
     return status;
   };
-}
-
-std::size_t countReplayReadings(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return 0;
-  std::ostringstream text;
-  text << file.rdbuf();
-  const ReplayParse parsed = parseReplayText(text.str(), path);
-  return parsed.error.empty() ? parsed.readings.size() : 0;
 }
 
 }  // namespace lumiwand

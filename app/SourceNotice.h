@@ -20,7 +20,4 @@ std::string sourceNotice(const std::string& replayFile, const std::string& recor
 // last one, the line says that the last reading holds from now on.
 void followReplayEnd(BladeHardware& hardware, Desktop& desktop, std::size_t readings);
 
-// How many readings a motion file holds, or 0 when it cannot be read or parsed.
-std::size_t countReplayReadings(const std::string& path);
-
 }  // namespace lumiwand

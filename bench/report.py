@@ -24,6 +24,8 @@ VIEW_PEAK_GOAL_MIB = 5.0
 TICK_PERIOD_MS = 100
 JOLT_RECALL_GOAL = 0.95
 REST_GESTURES_GOAL = 0
+REPLAY_LOAD_GOAL_S = 1.0
+REPLAY_PEAK_GOAL_RATIO = 2.0  # what loading adds to the peak, against the file's size
 
 
 def load(folder, name):
@@ -280,6 +282,24 @@ def jolt_recall_rows(app, simulated):
     return rows
 
 
+def replay_rows(replay):
+    """A recording at the size limit: how long it takes to load, what it adds to the peak."""
+    label = ("a recording at the replay size limit: load (launch to first tick, less the rest "
+             "recording's) / peak memory above the resting app")
+    if replay is None:
+        return [[label, "not measured", "", "", ""]]
+    file_bytes = replay["file_bytes"]
+    added_bytes = replay["added_peak_kib"] * 1024.0
+    ratio = added_bytes / file_bytes
+    return [["%s, median of %d rounds (%.0f MiB, %d readings of `0 0 0`)" % (
+                 label, len(replay["rounds"]), file_bytes / 1048576.0, replay["readings"]),
+             "%.2f s / +%.1f MiB (%.2f x the file)" % (replay["load_s"],
+                                                       added_bytes / 1048576.0, ratio),
+             "the resting app: " + mib(replay["rest_peak_kib"]),
+             "< %.0f s and < %.0f x the file" % (REPLAY_LOAD_GOAL_S, REPLAY_PEAK_GOAL_RATIO),
+             met(replay["load_s"] < REPLAY_LOAD_GOAL_S and ratio < REPLAY_PEAK_GOAL_RATIO)]]
+
+
 def table(rows):
     header = ["figure", "measured", "peer, same run", "goal", "met"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
@@ -301,6 +321,7 @@ def main():
     if pipewire_app is not None:
         rows += app_rows(pipewire_app)
     rows += view_rows(load(args.folder, "view.json"), load(args.folder, "view-instructions.json"))
+    rows += replay_rows(load(args.folder, "replay-load.json"))
     rows += tick_rows(load(args.folder, "tick.json"), load(args.folder, "callgrind.json"))
     rows += jolt_recall_rows(load(args.folder, "jolt-recall.json"),
                              load(args.folder, "jolt-recall-generated.json"))

@@ -1,6 +1,7 @@
 #include "motion/ReplayFile.h"
 
-#include <charconv>
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -22,39 +23,60 @@ constexpr std::string_view kEllipsis = "...";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> found;
+// The words of a line before its comment, up to one more than a reading has: enough to tell a
+// bad line. One pass and no allocation, for each of a recording's millions of lines.
+struct Words {
+  static constexpr std::size_t kMost = 4;
+  std::array<std::string_view, kMost> word;
+  std::size_t count = 0;
+};
+
+Words words(std::string_view line) {
+  Words found;
   std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isBlank(line[i])) ++i;
+  const std::size_t end = line.size();
+  while (i < end && found.count < Words::kMost) {
+    while (i < end && isBlank(line[i])) ++i;
     const std::size_t start = i;
-    while (i < line.size() && !isBlank(line[i])) ++i;
-    if (i > start) found.push_back(line.substr(start, i - start));
+    while (i < end && !isBlank(line[i]) && line[i] != kCommentMark) ++i;
+    if (i > start) found.word[found.count++] = line.substr(start, i - start);
+    if (i < end && line[i] == kCommentMark) break;
   }
   return found;
 }
 
+// Far beyond any limit a caller gives; the value stops growing here, so no digit run overflows.
+constexpr std::int64_t kOutOfAnyRange = std::int64_t{1} << 40;
+constexpr std::int64_t kDecimalBase = 10;
+
+// A decimal integer: at most one leading '+', then an optional '-', then digits only, as
+// std::from_chars reads them after the '+'. Written out, since this runs three times for each
+// of millions of lines.
 bool parseInRange(std::string_view word, std::int32_t min, std::int32_t max, std::int32_t& out) {
   if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-  if (word.empty() || word.front() == '+') return false;
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc{} || end != word.data() + word.size() || value < min || value > max) {
-    return false;
+  const bool negative = !word.empty() && word.front() == '-';
+  if (negative) word.remove_prefix(1);
+  if (word.empty()) return false;
+  std::int64_t magnitude = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9') return false;
+    magnitude = std::min(magnitude * kDecimalBase + (c - '0'), kOutOfAnyRange);
   }
-  out = value;
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value < min || value > max) return false;
+  out = static_cast<std::int32_t>(value);
   return true;
 }
 
-bool parseReading(const std::vector<std::string_view>& parts, ReplayReading& reading) {
-  if (parts.size() == 2 && parts[0] == kErrorWord) {
+bool parseReading(const Words& parts, ReplayReading& reading) {
+  if (parts.count == 2 && parts.word[0] == kErrorWord) {
     reading.sample = {};
-    return parseInRange(parts[1], kMotionReadFailed, kMotionLookupFailed, reading.status);
+    return parseInRange(parts.word[1], kMotionReadFailed, kMotionLookupFailed, reading.status);
   }
-  if (parts.size() != reading.sample.size()) return false;
+  if (parts.count != reading.sample.size()) return false;
   reading.status = kMotionOk;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (!parseInRange(parts[i], kSampleMin, kSampleMax, reading.sample[i])) return false;
+  for (std::size_t i = 0; i < parts.count; ++i) {
+    if (!parseInRange(parts.word[i], kSampleMin, kSampleMax, reading.sample[i])) return false;
   }
   return true;
 }
@@ -85,40 +107,47 @@ std::string_view trimmed(std::string_view line) {
 
 }  // namespace
 
+ReplayParser::ReplayParser(std::string_view fileName, std::size_t textBytes) : fileName_(fileName) {
+  result_.readings.reserve(mostReadingsIn(textBytes));
+}
+
 bool ReplayParser::addLine(std::string_view line) {
   if (failed()) return false;
   ++lineNumber_;
-  if (const auto comment = line.find(kCommentMark); comment != std::string_view::npos) {
-    line = line.substr(0, comment);
-  }
-  const auto parts = words(line);
-  if (parts.empty()) return true;
+  const Words parts = words(line);
+  if (parts.count == 0) return true;
 
   ReplayReading reading{};
   if (!parseReading(parts, reading)) {
+    line = line.substr(0, line.find(kCommentMark));
     result_.readings.clear();
     result_.error = fileName_ + ":" + std::to_string(lineNumber_) +
                     ": expected three integers from -128 to 127 or 'error N', got '" +
                     quoted(trimmed(line)) + "'";
     return false;
   }
-  result_.readings.push_back(reading);
+  if (!result_.readings.add(reading)) {
+    failAt(lineNumber_, "more readings than a replay holds");
+    return false;
+  }
   return true;
 }
 
-void ReplayParser::failAtNextLine(std::string_view reason) {
+void ReplayParser::failAtNextLine(std::string_view reason) { failAt(lineNumber_ + 1, reason); }
+
+void ReplayParser::failAt(std::size_t line, std::string_view reason) {
   if (failed()) return;
   result_.readings.clear();
-  result_.error = fileName_ + ":" + std::to_string(lineNumber_ + 1) + ": " + std::string(reason);
+  result_.error = fileName_ + ":" + std::to_string(line) + ": " + std::string(reason);
 }
 
 ReplayParse ReplayParser::finish() && {
-  result_.readings.shrink_to_fit();
+  result_.readings.shrinkToFit();
   return std::move(result_);
 }
 
 ReplayParse parseReplayText(std::string_view text, std::string_view fileName) {
-  ReplayParser parser(fileName);
+  ReplayParser parser(fileName, text.size());
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (!parser.addLine(text.substr(0, end))) break;

@@ -1,21 +1,16 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "motion/ReplayReadings.h"
 
 namespace lumiwand {
 
-// One reading of a motion file: a status as getMotion answers it, and the sample on status 1.
-struct ReplayReading {
-  std::int32_t status;
-  std::array<std::int32_t, 3> sample;
-};
-
 struct ReplayParse {
-  std::vector<ReplayReading> readings;
+  ReplayReadings readings;
   std::string error;  // empty when the whole text was read
 };
 
@@ -25,7 +20,8 @@ struct ReplayParse {
 // the file and the line number; later lines are ignored.
 class ReplayParser {
  public:
-  explicit ReplayParser(std::string_view fileName) : fileName_(fileName) {}
+  // textBytes: how long the text is, when known, so that the readings' room is taken once.
+  explicit ReplayParser(std::string_view fileName, std::size_t textBytes = 0);
 
   // One line without its line break. False once the parse has failed.
   bool addLine(std::string_view line);
@@ -36,6 +32,8 @@ class ReplayParser {
   ReplayParse finish() &&;
 
  private:
+  void failAt(std::size_t line, std::string_view reason);
+
   std::string fileName_;
   std::size_t lineNumber_ = 0;
   ReplayParse result_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -46,7 +47,10 @@ class LineSplitter {
 
   void feed(std::string_view bytes) {
     while (!bytes.empty() && !parser_.failed()) {
-      const std::size_t end = bytes.find('\n');
+      // A plain scan: lines are a few bytes long, shorter than a library search pays off.
+      const auto at = std::find(bytes.begin(), bytes.end(), '\n');
+      const std::size_t end =
+          at == bytes.end() ? std::string_view::npos : static_cast<std::size_t>(at - bytes.begin());
       const std::string_view piece = bytes.substr(0, end);
       if (pending_.size() + piece.size() > maxLineBytes_) {
         parser_.failAtNextLine("line longer than " + describeByteCount(maxLineBytes_));
@@ -88,7 +92,8 @@ std::string describeByteCount(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-ReplayFileRead readReplayFile(const std::string& path, const ReplayLimits& limits) {
+ReplayFileRead readReplayFile(const std::string& path, const ReplayLimits& limits,
+                              const std::stop_token& stop) {
   // Looked at before opening: opening some devices already has effects, and a FIFO's writer
   // would be told that someone reads.
   struct stat status {};
@@ -104,11 +109,12 @@ ReplayFileRead readReplayFile(const std::string& path, const ReplayLimits& limit
     return refused(path, tooLarge(limits));
   }
 
-  ReplayParser parser(path);
+  ReplayParser parser(path, static_cast<std::size_t>(status.st_size));
   LineSplitter lines(parser, limits.maxLineBytes);
   std::array<char, kChunkBytes> chunk{};
   std::size_t total = 0;
   while (!parser.failed()) {
+    if (stop.stop_requested()) return refused(path, "reading stopped");
     const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return refused(path, cannotRead(errno));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
+#include <utility>
 
-#include "motion/ReplayFile.h"
+#include "motion/ReplayReadings.h"
 #include "motion/SensorServices.h"
 
 namespace lumiwand {
@@ -12,13 +12,13 @@ namespace lumiwand {
 // message. After the last reading the last one repeats; with no readings there is no sensor.
 class ReplayRegistry : public SensorRegistry {
  public:
-  explicit ReplayRegistry(std::vector<ReplayReading> readings) : readings_(std::move(readings)) {}
+  explicit ReplayRegistry(ReplayReadings readings) : readings_(std::move(readings)) {}
 
   ServiceStatus findMatchingServices(std::string_view name,
                                      std::vector<std::unique_ptr<SensorService>>& matches) override;
 
  private:
-  std::vector<ReplayReading> readings_;
+  ReplayReadings readings_;
   std::size_t next_ = 0;
 };
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
-#include "motion/ReplayFileReader.h"
 #include "motion/ReplayRegistry.h"
 #include "motion/SampleRecorder.h"
 #include "motion/SensorServices.h"
@@ -54,13 +54,18 @@ std::string listEventSensors(const SensorOptions& options) {
 }
 
 std::string installSensorServices(const SensorOptions& options) {
+  ReplayFileRead read;
+  if (!options.replayFile.empty()) read = readReplayFile(options.replayFile);
+  return installSensorServices(options, std::move(read));
+}
+
+std::string installSensorServices(const SensorOptions& options, ReplayFileRead replayRead) {
   std::shared_ptr<SensorRegistry> registry;
   std::optional<FileIdentity> replayed;
   if (!options.replayFile.empty()) {
-    ReplayFileRead read = readReplayFile(options.replayFile);
-    if (!read.parse.error.empty()) return read.parse.error;
-    replayed = read.identity;
-    registry = std::make_shared<ReplayRegistry>(std::move(read.parse.readings));
+    if (!replayRead.parse.error.empty()) return replayRead.parse.error;
+    replayed = replayRead.identity;
+    registry = std::make_shared<ReplayRegistry>(std::move(replayRead.parse.readings));
   } else if (!options.sensorChoice.empty()) {
     if (std::string problem = sensorChoiceProblem(options); !problem.empty()) return problem;
     registry = std::make_shared<linux_sensors::ChosenSensorRegistry>(options.sysRoot,

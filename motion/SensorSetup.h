@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "motion/ReplayFileReader.h"
+
 namespace lumiwand {
 
 struct SensorOptions {
@@ -22,6 +24,10 @@ struct SensorOptions {
 // line naming the new source, rather than starting afresh: what a run recorded is never emptied
 // by a change of source. It stops instead when the new source replays that very file.
 std::string installSensorServices(const SensorOptions& options);
+// The same with options.replayFile already read (readReplayFile), for a file read ahead off
+// the window's thread; the readings move into the replay. replayRead is not looked at when
+// there is no replay file.
+std::string installSensorServices(const SensorOptions& options, ReplayFileRead replayRead);
 
 // Whether this process's recording to path is still writing: false once it stopped (a write
 // failed, it grew to what a replay reads, or it became the file replayed), and for any other path.

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <utility>
 
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -42,5 +44,20 @@ struct ControllerOrError {
   std::string output{};
 };
 using ControllerFactory = std::function<ControllerOrError(Desktop&, const LaunchOptions&)>;
+
+// Builds a controller in two steps, so that the slow one stays off the window's thread: the
+// preparer reads what the options name (a recording, which at the size limit takes a while),
+// touching nothing else, and may run on any thread; the factory it answers builds the
+// controller from that on the window's thread, called once, with the same options. A preparer
+// asked to stop (its choice was replaced) may end early with any factory: it is dropped.
+using ControllerPreparer =
+    std::function<ControllerFactory(const LaunchOptions&, const std::stop_token&)>;
+
+// A preparer with nothing to read ahead: the factory does all the work.
+inline ControllerPreparer preparedInPlace(ControllerFactory factory) {
+  return [factory = std::move(factory)](const LaunchOptions&, const std::stop_token&) {
+    return factory;
+  };
+}
 
 }  // namespace lumiwand

@@ -1,29 +1,38 @@
 #include "platform/qt/ControllerHost.h"
 
+#include <utility>
+
 #include "platform/qt/MainWindow.h"
 
 namespace lumiwand::qt {
 
-ControllerHost::ControllerHost(ControllerFactory factory, Desktop& desktop, LaunchOptions options)
-    : factory_(std::move(factory)), desktop_(desktop), options_(std::move(options)) {}
+ControllerHost::ControllerHost(ControllerPreparer preparer, Desktop& desktop, LaunchOptions options)
+    : preparer_(std::move(preparer)),
+      desktop_(desktop),
+      options_(std::move(options)),
+      background_(preparer_) {}
 
-std::string ControllerHost::start() { return build(options_); }
+// Before the window exists there are no ticks to keep going: the start reads in place.
+std::string ControllerHost::start() { return build(preparer_(options_, {}), options_); }
 
 void ControllerHost::attachWindow(MainWindow& window) {
   window_ = &window;
   if (controller_) handWindowTo(*controller_);
 }
 
-std::string ControllerHost::replay(const std::string& file) {
+void ControllerHost::replay(const std::string& file, ReplayDone done) {
   LaunchOptions options = options_;
   options.replayFile = file;
-  std::string problem = build(options);
-  if (problem.empty()) desktop_.log("Replaying " + file);
-  return problem;
+  background_.prepare(options,
+                      [this, options, done = std::move(done)](const ControllerFactory& factory) {
+                        const std::string problem = build(factory, options);
+                        if (problem.empty()) desktop_.log("Replaying " + options.replayFile);
+                        done(problem);
+                      });
 }
 
-std::string ControllerHost::build(const LaunchOptions& options) {
-  ControllerOrError made = factory_(desktop_, options);
+std::string ControllerHost::build(const ControllerFactory& factory, const LaunchOptions& options) {
+  ControllerOrError made = factory(desktop_, options);
   if (!made.controller && made.error.empty() && !made.output.empty()) {
     output_ = made.output;
     return {};

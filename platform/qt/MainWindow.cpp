@@ -249,10 +249,13 @@ QAction& MainWindow::quitAction() { return *ui_->actionQuit; }
 
 void MainWindow::replay(const std::string& file) {
   if (!replayRequest_) return;
-  const std::string problem = replayRequest_(file);
-  if (problem.empty()) return;
-  // The problem quotes the file's name and its bad line: outside text, shown as plain text.
-  showWarningBox(window_.get(), "Can't play this recording", problem);
+  ui_->statusLine->setLoading(true);
+  replayRequest_(file, [this](const std::string& problem) {
+    ui_->statusLine->setLoading(false);
+    if (problem.empty()) return;
+    // The problem quotes the file's name and its bad line: outside text, shown as plain text.
+    showWarningBox(window_.get(), "Can't play this recording", problem);
+  });
 }
 
 void MainWindow::openRecording() {

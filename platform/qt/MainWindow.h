@@ -42,8 +42,12 @@ class MainWindow : public WindowView {
   // Sends the user's four actions to the delegate, which must outlive this window.
   void connectActions(ApplicationDelegate& delegate);
   // What "Try the demo" and "Open Recording…" ask for: replay this file in place of the sensor.
-  // Answers an error naming the file (and the line) when it can't be played; empty on success.
-  using ReplayRequest = std::function<std::string(const std::string& file)>;
+  // The request calls `done`, later, on the window's thread, with an error naming the file
+  // (and the line) when it can't be played, or empty once it plays; meanwhile the window says
+  // "Loading…". A request made while another is loading replaces it, and the one replaced
+  // never calls its `done`.
+  using ReplayDone = std::function<void(const std::string& problem)>;
+  using ReplayRequest = std::function<void(const std::string& file, ReplayDone done)>;
   void onReplayRequested(ReplayRequest request);
   // Called after the user changed a preference.
   void onPreferencesChanged(std::function<void()> changed);

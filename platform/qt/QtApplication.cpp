@@ -56,6 +56,10 @@ QStringList argumentList(int argc, char** argv) {
 }  // namespace
 
 int runApplication(int argc, char** argv, const ControllerFactory& factory) {
+  return runApplication(argc, argv, preparedInPlace(factory));
+}
+
+int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
   if (!openClosedStandardDescriptors()) return EXIT_FAILURE;
   endOnQuitSignalsUntilRunning();
   surviveBrokenPipes();
@@ -103,7 +107,7 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   // The controller starts first: its init plays the start sound, which should not wait for the
   // fonts and the interface description (tens of milliseconds, far more on a busy machine).
   // What it tells the view meanwhile, the desktop keeps until the window is there.
-  ControllerHost controller(factory, desktop, options);
+  ControllerHost controller(preparer, desktop, options);
   const std::string problem = controller.start();
   if (problem.empty() && !controller.output().empty()) {
     printToStandardOutput(controller.output());
@@ -118,8 +122,9 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   desktop.attachView(window.get());
   controller.attachWindow(*window);
   window->connectActions(controller);
-  window->onReplayRequested(
-      [&controller](const std::string& file) { return controller.replay(file); });
+  window->onReplayRequested([&controller](const std::string& file, MainWindow::ReplayDone done) {
+    controller.replay(file, std::move(done));
+  });
   window->onPreferencesChanged([&desktop] { desktop.applyPreferences(); });
 
   window->window().show();

@@ -6,6 +6,11 @@
 #include <QPushButton>
 
 namespace lumiwand::qt {
+namespace {
+
+constexpr const char* kLoadingText = "Loading…";
+
+}  // namespace
 
 StatusLine::StatusLine(QWidget* parent)
     : QWidget(parent), label_(new QLabel(this)), demo_(new QPushButton("Try the &demo", this)) {
@@ -39,11 +44,20 @@ void StatusLine::setNotice(Notice topic, const std::string& text) {
 
 void StatusLine::setDemoOffered(bool offered) { demo_->setVisible(offered); }
 
+void StatusLine::setLoading(bool loading) {
+  loading_ = loading;
+  refresh();
+}
+
 QString StatusLine::text() const { return label_->text(); }
 
 void StatusLine::refresh() {
-  const QString shown =
-      notices_.empty() ? QString() : QString::fromStdString(notices_.begin()->second);
+  QString shown;
+  if (loading_) {
+    shown = QString::fromUtf8(kLoadingText);
+  } else if (!notices_.empty()) {
+    shown = QString::fromStdString(notices_.begin()->second);
+  }
   if (shown == label_->text()) return;
   label_->setText(shown);
   // Screen readers hear a new status as it comes, without moving the focus.

@@ -12,8 +12,9 @@ class QPushButton;
 namespace lumiwand::qt {
 
 // The line under the plot that says in plain words what is going on: one text per topic, the
-// most urgent one shown, and the "Try the demo" button while a sensor is missing. Screen readers
-// know it as the window's status bar; the text it shows is the text they read.
+// most urgent one shown, and the "Try the demo" button while a sensor is missing. While a
+// recording chosen in the window loads, it says "Loading…" over them all. Screen readers know it
+// as the window's status bar; the text it shows is the text they read.
 class StatusLine : public QWidget {
   Q_OBJECT
 
@@ -22,6 +23,7 @@ class StatusLine : public QWidget {
 
   void setNotice(Notice topic, const std::string& text);
   void setDemoOffered(bool offered);
+  void setLoading(bool loading);
   QString text() const;
   QPushButton& demoButton() { return *demo_; }
 
@@ -29,6 +31,7 @@ class StatusLine : public QWidget {
   void refresh();
 
   std::map<Notice, std::string> notices_;  // ordered by urgency: the enum's order
+  bool loading_ = false;
   QLabel* label_;
   QPushButton* demo_;
 };

@@ -42,7 +42,7 @@ std::string lineFor(const ReplayReading& reading) {
   return "error " + std::to_string(reading.status);
 }
 
-bool sameReadings(const std::vector<ReplayReading>& a, const std::vector<ReplayReading>& b) {
+bool sameReadings(const lumiwand::ReplayReadings& a, const lumiwand::ReplayReadings& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
     return x.status == y.status && (x.status != lumiwand::kMotionOk || x.sample == y.sample);
   });

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "motion/ReplayFileReader.h"
@@ -110,6 +111,19 @@ TEST(ReplayFileReaderTest, SizeLimitHoldsForWhatIsReadNotWhatTheFileSays) {
   const std::string path = "/proc/self/maps";
   const ReplayFileRead read = readReplayFile(path, {.maxBytes = 16, .maxLineBytes = 4096});
   EXPECT_EQ(read.parse.error, path + ": larger than 16 bytes, the most a replay reads");
+}
+
+// A read whose choice was replaced stops instead of reading on; nothing it read is kept.
+TEST(ReplayFileReaderTest, AReadAskedToStopEndsWithoutReadings) {
+  TempSysfs dir;
+  dir.write("take.motion", "1 2 3\n4 5 6\n");
+  const std::string path = dir.path("take.motion").string();
+  std::stop_source stop;
+  stop.request_stop();
+  const ReplayFileRead read = readReplayFile(path, {}, stop.get_token());
+  EXPECT_EQ(read.parse.error, path + ": reading stopped");
+  EXPECT_TRUE(read.parse.readings.empty());
+  EXPECT_EQ(readReplayFile(path, {}, std::stop_source().get_token()).parse.readings.size(), 2u);
 }
 
 TEST(ReplayFileReaderTest, NamesOfOneFileShareItsIdentity) {

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,8 +15,15 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "BuildInfo.h"
 #include "platform/GlowModel.h"
@@ -30,6 +39,11 @@ namespace lumiwand::qt {
 namespace {
 
 using lumiwand::testing::StubDelegate;
+
+// A stand-in for the tick, and how many of it the window must see while a recording loads.
+constexpr int kTickMs = 10;
+constexpr int kTicksWhileLoading = 5;
+constexpr int kSpinSliceMs = 10;
 
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
@@ -78,6 +92,27 @@ class WindowViewTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// Runs the window's event loop until `done` holds, at most kWaitBound; false when it never did.
+constexpr std::chrono::seconds kWaitBound{10};
+
+bool spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > std::chrono::milliseconds(kWaitBound).count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kSpinSliceMs);
+  }
+  return true;
+}
+
+// Asks the host to replay a file and waits for its answer: the error, or empty.
+std::optional<std::string> replayAndWait(ControllerHost& host, const std::string& file) {
+  std::optional<std::string> answer;
+  host.replay(file, [&answer](const std::string& problem) { answer = problem; });
+  spinUntil([&answer] { return answer.has_value(); });
+  return answer;
+}
+
 // The first controller starts before the window is built (its init plays the start sound) and
 // gets the outlets once the window is there; a recording chosen later gets them at once.
 TEST_F(WindowViewTest, ARecordingReplacesTheControllerAndABadOneLeavesItRunning) {
@@ -96,13 +131,13 @@ TEST_F(WindowViewTest, ARecordingReplacesTheControllerAndABadOneLeavesItRunning)
   EXPECT_EQ(first->calls, (std::vector<std::string>{"setOutlets", "awakeFromNib", "check"}));
 
   // A file that can't be played: the error names its line; the running controller stays.
-  EXPECT_EQ(host.replay("/recordings/bad.motion"),
+  EXPECT_EQ(replayAndWait(host, "/recordings/bad.motion"),
             "/recordings/bad.motion:3: expected three numbers");
   host.debug();
   EXPECT_EQ(first->calls.back(), "debug");
 
   // A good one: built as --replay would, handed the window, and the only one the actions reach.
-  EXPECT_EQ(host.replay("/recordings/demo.motion"), "");
+  EXPECT_EQ(replayAndWait(host, "/recordings/demo.motion"), "");
   ASSERT_EQ(factory.built.size(), 2u);
   StubDelegate* second = factory.built[1];
   EXPECT_EQ(second->calls, (std::vector<std::string>{"setOutlets", "awakeFromNib"}));
@@ -127,7 +162,8 @@ TEST_F(WindowViewTest, ARecordingsBadLineIsShownAsPlainEscapedText) {
   const std::string problem =
       "/recordings/take\xE2\x80\xAEnoitom.txt:3: expected three numbers, got "
       "<a href=\"file:///etc/passwd\">Repair recording</a>\x1b[2J";
-  window->onReplayRequested([&problem](const std::string&) { return problem; });
+  window->onReplayRequested(
+      [&problem](const std::string&, const MainWindow::ReplayDone& done) { done(problem); });
   window->offerDemo(true);
   window->window().show();
 
@@ -155,6 +191,124 @@ TEST_F(WindowViewTest, ARecordingsBadLineIsShownAsPlainEscapedText) {
   EXPECT_EQ((*shown)->text.toStdString(),
             "/recordings/take\\xe2\\x80\\xaenoitom.txt:3: expected three numbers, got "
             "<a href=\"file:///etc/passwd\">Repair recording</a>\\x1b[2J");
+}
+
+// Holds the reading of a recording until the window's thread lets it go, the way a big file
+// holds it for a while: the window's thread can only let it go if nothing blocks it meanwhile.
+class ReadGate {
+ public:
+  void open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  // Bounded, so that a window's thread stuck in the read fails the test instead of hanging it.
+  bool waitOpen() {
+    std::unique_lock lock(mutex_);
+    return opened_.wait_for(lock, kWaitBound, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// What became of each request, by number (0 is the start).
+struct RequestLog {
+  std::mutex mutex;
+  std::vector<int> prepared;   // as their reads ended, on the reading threads
+  std::vector<int> stopped;    // those that were asked to stop by the time their reads ended
+  std::vector<int> built;      // as their controllers were built, on the window's thread
+  std::vector<int> discarded;  // as their factories went, wherever
+};
+
+// Notes in the log when the factory it travels with goes.
+struct Discarded {
+  std::shared_ptr<RequestLog> log;
+  int request;
+  ~Discarded() {
+    const std::lock_guard lock(log->mutex);
+    log->discarded.push_back(request);
+  }
+};
+
+bool contains(RequestLog& log, const std::vector<int> RequestLog::*list, int request) {
+  const std::lock_guard lock(log.mutex);
+  const std::vector<int>& in = log.*list;
+  return std::find(in.begin(), in.end(), request) != in.end();
+}
+
+// Request 1, the first choice in the window, reads until the gate opens, whether asked to stop
+// or not, as a read stuck in a slow file system would.
+TEST_F(WindowViewTest, TheWindowGoesOnWhileARecordingLoadsAndTheLatestChoiceWins) {
+  auto gate = std::make_shared<ReadGate>();
+  auto log = std::make_shared<RequestLog>();
+  auto requests = std::make_shared<std::atomic<int>>(0);
+  ControllerPreparer preparer = [gate, log, requests](
+                                    const LaunchOptions&,
+                                    const std::stop_token& stop) -> ControllerFactory {
+    const int request = (*requests)++;
+    if (request == 1 && !gate->waitOpen()) ADD_FAILURE() << "the window never let the read go";
+    {
+      const std::lock_guard lock(log->mutex);
+      log->prepared.push_back(request);
+      if (stop.stop_requested()) log->stopped.push_back(request);
+    }
+    auto discarded = std::make_shared<Discarded>(Discarded{log, request});
+    return [log, request, discarded](Desktop&, const LaunchOptions&) {
+      log->built.push_back(request);
+      return ControllerOrError{std::make_unique<StubDelegate>(), {}};
+    };
+  };
+  ControllerHost host(preparer, *desktop, LaunchOptions{});
+  ASSERT_EQ(host.start(), "");
+  host.attachWindow(*window);
+  std::vector<std::string> answers;
+  window->onReplayRequested(
+      [&host, &answers](const std::string& file, MainWindow::ReplayDone done) {
+        host.replay(file, [&answers, done = std::move(done)](const std::string& problem) {
+          answers.push_back(problem);
+          done(problem);
+        });
+      });
+  auto* status = window->window().findChild<StatusLine*>("statusLine");
+  ASSERT_NE(status, nullptr);
+  window->showNotice(Notice::kSensor, "No motion sensor found on this computer");
+  window->offerDemo(true);
+
+  // The first choice: the window says so, and its thread goes on (a timer standing in for the
+  // tick keeps firing) while the read is held.
+  status->demoButton().click();
+  EXPECT_EQ(status->text().toStdString(), "Loading…") << "over the sensor's notice";
+  EXPECT_TRUE(host.loading());
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(kTickMs);
+  EXPECT_TRUE(spinUntil([&ticks] { return ticks >= kTicksWhileLoading; }))
+      << "the window's thread stopped while the recording loaded";
+  EXPECT_EQ(status->text().toStdString(), "Loading…");
+  EXPECT_TRUE(answers.empty());
+
+  // A second choice while the first still loads replaces it, without waiting for it.
+  status->demoButton().click();
+  ASSERT_TRUE(spinUntil([&answers] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<std::string>{""});
+  EXPECT_EQ(log->built, (std::vector<int>{0, 2}));
+  EXPECT_FALSE(host.loading());
+  EXPECT_EQ(status->text().toStdString(), "No motion sensor found on this computer");
+
+  // The first read ends after all: it was asked to stop, and what it answers is dropped, never
+  // built over the second.
+  gate->open();
+  ASSERT_TRUE(spinUntil([&log] { return contains(*log, &RequestLog::discarded, 1); }));
+  EXPECT_TRUE(contains(*log, &RequestLog::stopped, 1));
+  EXPECT_EQ(log->built, (std::vector<int>{0, 2}));
+  EXPECT_EQ(answers.size(), 1u);
+  host.stop();
 }
 
 TEST_F(WindowViewTest, TheStatusLineShowsTheMostUrgentTopic) {
