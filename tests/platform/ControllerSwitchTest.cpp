@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -96,7 +97,13 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  std::string replay(const std::string& file) { return host_->replay(file); }
+  // The recording is read off the window's thread; its answer comes back on the event loop.
+  std::string replay(const std::string& file) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    host_->replay(file, [answer](const std::string& problem) { *answer = problem; });
+    EXPECT_TRUE(waitUntil([answer] { return answer->has_value(); })) << "never loaded " << file;
+    return answer->value_or("(never loaded)");
+  }
   MainWindow& window() { return *window_; }
 
   // The window once the run's first reading has given its verdict (the status text is written).
