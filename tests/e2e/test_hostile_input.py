@@ -369,6 +369,8 @@ class NamesThatAreNoTextTest(unittest.TestCase):
         record = self.named("rec", b"\xff", ".motion")
         sounds = self.named("snd", b"\xfe")
         os.mkdir(sounds)
+        # A folder with none of the bank's names is refused; one name is enough to start.
+        open(os.path.join(os.fsencode(sounds), b"hit0.wav"), "wb").close()
         app = self.session.app(args=["--replay", replay, "--record", record, "--sounds", sounds])
         app.start()
         self.addCleanup(app.stop)
