@@ -1,6 +1,9 @@
 #include "platform/qt/AlertBox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +15,42 @@ constexpr const char* kFallbackDefaultTitle = "OK";
 constexpr const char* kWindowTitle = "Lumiwand";
 // QMessageBox's own name for the label that shows the informative text.
 constexpr const char* kInformativeLabelName = "qt_msgbox_informativelabel";
+constexpr const char* kDetailLabelName = "alertDetail";
+// Room the window manager takes beside the title: its buttons, the icon and the margins.
+constexpr int kTitleBarAllowance = 160;
+
+// Facts below the informative text, in a label of their own so the prescribed text stays whole.
+// QMessageBox lays out its grid itself; the label goes in above the buttons.
+void addDetail(QMessageBox& box, const std::string& detail) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  auto* buttons = box.findChild<QDialogButtonBox*>();
+  auto* informative = box.findChild<QLabel*>(kInformativeLabelName);
+  if (grid == nullptr || buttons == nullptr) return;
+  auto* label = new QLabel(QString::fromStdString(detail), &box);
+  label->setObjectName(kDetailLabelName);
+  label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  const int index = informative != nullptr ? grid->indexOf(informative) : -1;
+  int row = 0;
+  int textColumn = 2;
+  int rowSpan = 0;
+  int columnSpan = 0;
+  if (index >= 0) grid->getItemPosition(index, &row, &textColumn, &rowSpan, &columnSpan);
+  grid->removeWidget(buttons);
+  const int detailRow = grid->rowCount();
+  grid->addWidget(label, detailRow, textColumn);
+  grid->addWidget(buttons, detailRow + 1, 0, 1, grid->columnCount());
+}
+
+// The box is at least as wide as its whole window title, which the window manager would cut.
+void fitTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const int titleWidth =
+      QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
+  grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QPushButton* addButton(QMessageBox& box, const std::string& title, QMessageBox::ButtonRole role) {
   if (title.empty()) return nullptr;
@@ -46,6 +85,9 @@ int runAlertBox(const AlertRequest& alert) {
     // which may open a download page.
     box.setEscapeButton(defaultButton);
   }
+
+  if (!alert.detailText.empty()) addDetail(box, alert.detailText);
+  fitTitle(box);
 
   box.exec();
   const auto* clicked = box.clickedButton();

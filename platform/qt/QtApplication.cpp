@@ -125,6 +125,7 @@ int runApplication(int argc, char** argv, const ControllerFactory& factory) {
   }
   QApplication::setWindowIcon(applicationIcon());
   window = std::make_unique<MainWindow>(desktop.preferences());
+  if constexpr (!build::kUpdateCheck) window->leaveOutUpdateCheck();
   desktop.attachView(window.get());
   controller.attachWindow(*window);
   window->connectActions(controller);
