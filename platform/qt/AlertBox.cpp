@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace lumiwand::qt {
 namespace {
@@ -18,6 +19,10 @@ constexpr const char* kInformativeLabelName = "qt_msgbox_informativelabel";
 constexpr const char* kDetailLabelName = "alertDetail";
 // Room the window manager takes beside the title: its buttons, the icon and the margins.
 constexpr int kTitleBarAllowance = 160;
+// A line of text longer than this many characters is wrapped.
+constexpr int kReadableLineChars = 64;
+// The information icon and the space beside it.
+constexpr int kIconColumnWidth = 72;
 
 // Facts below the informative text, in a label of their own so the prescribed text stays whole.
 // QMessageBox lays out its grid itself; the label goes in above the buttons.
@@ -42,14 +47,22 @@ void addDetail(QMessageBox& box, const std::string& detail) {
   grid->addWidget(buttons, detailRow + 1, 0, 1, grid->columnCount());
 }
 
-// The box is at least as wide as its whole window title, which the window manager would cut.
-void fitTitle(QMessageBox& box) {
+// The box is at least as wide as its whole window title, which the window manager would cut,
+// and wide enough that a sentence of the informative text reads on one line (up to a readable
+// width), rather than QMessageBox's narrow column that breaks it into fragments.
+void fitContent(QMessageBox& box, const std::string& informative) {
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   if (grid == nullptr) return;
-  const int titleWidth =
-      QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
-  grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                grid->rowCount(), 0, 1, grid->columnCount());
+  const QFontMetrics metrics(box.font());
+  int widest = 0;
+  for (const QString& line : QString::fromStdString(informative).split('\n')) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  widest = std::min(widest, metrics.averageCharWidth() * kReadableLineChars) + kIconColumnWidth;
+  const int titleWidth = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
+  grid->addItem(
+      new QSpacerItem(std::max(titleWidth, widest), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QPushButton* addButton(QMessageBox& box, const std::string& title, QMessageBox::ButtonRole role) {
@@ -87,7 +100,7 @@ int runAlertBox(const AlertRequest& alert) {
   }
 
   if (!alert.detailText.empty()) addDetail(box, alert.detailText);
-  fitTitle(box);
+  fitContent(box, alert.informativeText);
 
   box.exec();
   const auto* clicked = box.clickedButton();
