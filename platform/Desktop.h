@@ -29,6 +29,9 @@ struct AlertRequest {
   std::string alternateButton;
   std::string otherButton;
   std::string informativeText;  // shown verbatim, never used as a format
+  // Facts shown below the informative text, apart from it (the versions an update check
+  // compared); verbatim, never used as a format. Empty: none.
+  std::string detailText{};
 };
 
 // What the window's status line speaks about, most urgent first. Each topic holds at most one
@@ -127,6 +130,9 @@ class Desktop {
     (void)topic;
     (void)text;
   }
+
+  // Whether an update check is under way, so the window can refuse a second one meanwhile.
+  virtual void showUpdateCheckRunning(bool running) { (void)running; }
 
   // The live view: every tick that reaches the readouts, and every keyboard-light request
   // (level and fade time as handed to the light), so the window can show a flash on machines

@@ -12,6 +12,7 @@ namespace lumiwand {
 struct UpdateCheck::State {
   Desktop& desktop;
   bool running = false;
+  std::unique_ptr<Timer> noticeExpiry{};  // takes the failed check's notice down
 };
 
 namespace {
@@ -24,9 +25,23 @@ struct CheckRequest {
 };
 
 void logNoVersionInfo(Desktop& desktop, const std::string& address) {
-  desktop.showNotice(Notice::kUpdate, std::string(kUnreachableNotice));
   desktop.log(std::string(kNoVersionInfoLine));
   desktop.log(std::string(kVersionUrlLinePrefix) + address);
+}
+
+// The failed check's notice, for a few seconds.
+void showUnreachable(const std::shared_ptr<UpdateCheck::State>& state) {
+  state->desktop.showNotice(Notice::kUpdate, std::string(kUnreachableNotice));
+  if (state->noticeExpiry) state->noticeExpiry->invalidate();
+  const std::weak_ptr<UpdateCheck::State> alive = state;
+  // The timer ends itself when it fires; it is let go with the next notice or with the check,
+  // never from within its own call.
+  state->noticeExpiry = state->desktop.scheduleRepeatingTimer(kUnreachableNoticeTime, [alive] {
+    const std::shared_ptr<UpdateCheck::State> held = alive.lock();
+    if (!held) return;
+    held->noticeExpiry->invalidate();
+    held->desktop.showNotice(Notice::kUpdate, {});
+  });
 }
 
 // Acts on the user's answer to a "you are not on the latest" alert.
@@ -43,10 +58,13 @@ void followAnswer(Desktop& desktop, int answer, const VersionEntry& entry) {
   desktop.openUrl(*entry.url);
 }
 
-void finish(Desktop& desktop, const CheckRequest& request, const std::optional<PlistValue>& list) {
+void finish(const std::shared_ptr<UpdateCheck::State>& state, const CheckRequest& request,
+            const std::optional<PlistValue>& list) {
+  Desktop& desktop = state->desktop;
   const std::optional<VersionEntry> entry =
       list ? findVersionEntry(*list, request.bundleId) : std::nullopt;
   if (!entry) {
+    showUnreachable(state);
     logNoVersionInfo(desktop, request.address);
     return;
   }
@@ -84,19 +102,25 @@ bool UpdateCheck::start(std::string& versionURL) {
   // Without a name or a version of our own there is nothing to look up or compare, so the
   // service is not asked at all.
   if (request.bundleId.empty() || request.own.empty()) {
+    showUnreachable(state_);
     logNoVersionInfo(desktop, request.address);
     return true;
   }
 
   state_->running = true;
+  if (state_->noticeExpiry) state_->noticeExpiry->invalidate();
+  desktop.showUpdateCheckRunning(true);
   desktop.showNotice(Notice::kUpdate, std::string(kCheckingNotice));
   const std::weak_ptr<State> alive = state_;
   desktop.downloadPropertyList(request.address,
                                [alive, request](const std::optional<PlistValue>& list) {
                                  const std::shared_ptr<State> state = alive.lock();
                                  if (!state) return;
-                                 finish(state->desktop, request, list);
+                                 // The alert waits for the user; the menu item stays off
+                                 // until it is answered.
+                                 finish(state, request, list);
                                  state->running = false;
+                                 state->desktop.showUpdateCheckRunning(false);
                                });
   return true;
 }

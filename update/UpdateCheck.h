@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ inline constexpr std::string_view kNoVersionInfoLine = "Couldn't access version 
 inline constexpr std::string_view kVersionUrlLinePrefix = "versionURL: ";
 inline constexpr std::string_view kCheckingNotice = "Checking for updates…";
 inline constexpr std::string_view kUnreachableNotice = "Couldn't reach the version service";
+// How long the status line says that no list came: long enough to read, short enough not to
+// stand in for what the blade is doing.
+inline constexpr std::chrono::seconds kUnreachableNoticeTime{5};
 
 // The update check against the desktop, one at a time. start() takes versionURL holding the base
 // address (the caller stores a fresh copy before every check, so the address never carries two
@@ -19,7 +23,8 @@ inline constexpr std::string_view kUnreachableNotice = "Couldn't reach the versi
 // and the window keeps taking clicks and keys while the list is on its way. When it arrives the
 // outcome is shown in the "Version Info" alert and logged; a list that cannot be used, for
 // whatever reason, ends in two log lines and no alert. The status line says "Checking for
-// updates…" meanwhile and "Couldn't reach the version service" when no list came.
+// updates…" meanwhile and "Couldn't reach the version service" for a few seconds when no list
+// came; the desktop hears when a check starts and ends (showUpdateCheckRunning).
 class UpdateCheck {
  public:
   explicit UpdateCheck(Desktop& desktop);
@@ -33,8 +38,10 @@ class UpdateCheck {
   // Starts a check; false, with versionURL left alone, while one is still running.
   bool start(std::string& versionURL);
 
- private:
+  // What a check shares with the answer on its way (inside the check's own code only).
   struct State;
+
+ private:
   // Shared with the answer still on its way, which finds it gone once the check is destroyed.
   std::shared_ptr<State> state_;
 };

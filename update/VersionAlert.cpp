@@ -14,6 +14,9 @@ AlertRequest versionAlert(std::string_view own, const VersionEntry& entry) {
   AlertRequest alert;
   alert.messageText = kVersionAlertTitle;
   const std::string& latest = entry.version;
+  // Both versions side by side, whichever sentence the outcome prescribes.
+  alert.detailText = std::string(kInstalledVersionLabel) + std::string(own) + "\n" +
+                     std::string(kNewestVersionLabel) + latest;
   switch (versionStanding(own, latest)) {
     case VersionStanding::kLatest:
       alert.informativeText = "You have the latest version available (" + latest + ")";

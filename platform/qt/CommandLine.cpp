@@ -5,10 +5,14 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "platform/SoundBank.h"
 #include "platform/qt/ArgumentText.h"
+#include "platform/qt/SoundBankReader.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -16,27 +20,56 @@ namespace {
 constexpr const char* kListSensors = "list";
 
 // The name as the file system has it; the log escapes what is no text.
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string inQuotes(const std::string& path) { return "\"" + path + "\""; }
 
 // Empty when the replay file is one to read. Only looked at, never opened here: opening a FIFO
 // would wait for a writer before the start could say anything; the replay itself reads it.
 std::string replayFileProblem(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return "--replay: no such file: " + quoted(path);
-    return "--replay: cannot read " + quoted(path) + ": " + std::strerror(errno);
+    if (errno == ENOENT) return "--replay: no such file: " + inQuotes(path);
+    return "--replay: cannot read " + inQuotes(path) + ": " + std::strerror(errno);
   }
-  if (S_ISDIR(status.st_mode)) return "--replay: is a folder, not a file: " + quoted(path);
-  if (!S_ISREG(status.st_mode)) return "--replay: not a regular file: " + quoted(path);
+  if (S_ISDIR(status.st_mode)) return "--replay: is a folder, not a file: " + inQuotes(path);
+  if (!S_ISREG(status.st_mode)) return "--replay: not a regular file: " + inQuotes(path);
   return {};
 }
 
 std::string soundsDirProblem(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return "--sounds: no such folder: " + quoted(path);
-  if (!S_ISDIR(status.st_mode)) return "--sounds: not a folder: " + quoted(path);
-  if (::access(path.c_str(), R_OK | X_OK) != 0) return "--sounds: cannot read " + quoted(path);
+  if (::stat(path.c_str(), &status) != 0) return "--sounds: no such folder: " + inQuotes(path);
+  if (!S_ISDIR(status.st_mode)) return "--sounds: not a folder: " + inQuotes(path);
+  if (::access(path.c_str(), R_OK | X_OK) != 0) return "--sounds: cannot read " + inQuotes(path);
   return {};
+}
+
+// The bank's sounds with no file in the folder, by name, in the bank's order.
+std::vector<std::string> soundsMissingFrom(const std::string& path) {
+  std::vector<std::string> missing;
+  for (const char* name : kSoundBankNames) {
+    if (!bankSoundFile(path, name)) missing.emplace_back(name);
+  }
+  return missing;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// Qt's own wording ("Unknown option 'V'.") in the style of the other refusals: lower case, no
+// full stop, an option named as it would be typed.
+std::string parserProblem(const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty()) {
+    const QString& name = unknown.first();
+    return "unknown option '" + argumentBytes((name.size() == 1 ? "-" : "--") + name) + "'";
+  }
+  std::string text = argumentBytes(parser.errorText());
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -67,7 +100,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
                                       "URL", QString::fromStdString(defaultVersionUrl));
   parser.addOptions({help, version, verbose, replay, record, sensor, sounds, versionUrl});
 
-  if (!parser.parse(arguments)) return RefuseStart{parser.errorText().toStdString()};
+  if (!parser.parse(arguments)) return RefuseStart{parserProblem(parser)};
   if (parser.isSet(help)) {
     QString text = parser.helpText();
     // Before the application object exists the parser cannot know the program's name.
@@ -83,7 +116,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
   }
   if (!parser.positionalArguments().isEmpty()) {
     return RefuseStart{"unexpected argument: " +
-                       quoted(argumentBytes(parser.positionalArguments().first()))};
+                       inQuotes(argumentBytes(parser.positionalArguments().first()))};
   }
 
   LaunchOptions options;
@@ -104,15 +137,34 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
       return RefuseStart{problem};
     }
   }
+  std::string notice;
   if (parser.isSet(sounds)) {
     if (auto problem = soundsDirProblem(options.soundsDir); !problem.empty()) {
       return RefuseStart{problem};
+    }
+    const std::vector<std::string> missing = soundsMissingFrom(options.soundsDir);
+    if (missing.size() == kSoundBankSize) {
+      return RefuseStart{"--sounds: " + inQuotes(options.soundsDir) + " holds none of the " +
+                         std::to_string(kSoundBankSize) + " sounds (" + kSoundBankNames[0] +
+                         ".wav or .ogg, " + kSoundBankNames[1] + ", ...)"};
+    }
+    if (!missing.empty()) {
+      notice = "--sounds: " + inQuotes(options.soundsDir) + " lacks " + joined(missing) +
+               " (.wav or .ogg); those stay silent";
     }
   }
   if (parser.isSet(record) && options.recordFile.empty()) {
     return RefuseStart{"--record: the file name is empty"};
   }
-  return StartWith{options};
+  return StartWith{options, notice};
+}
+
+std::string refusalFirstLine(const std::string& program, const std::string& problem) {
+  return program + ": " + problem;
+}
+
+std::string refusalHintLine(const std::string& program) {
+  return "Try '" + program + " --help' for more information.";
 }
 
 }  // namespace lumiwand::qt

@@ -245,6 +245,16 @@ void MainWindow::showGlow(int level, int fadeMs) { ui_->blade->request(level, fa
 void MainWindow::offerDemo(bool offered) { ui_->statusLine->setDemoOffered(offered); }
 
 QAction& MainWindow::checkForUpdatesAction() { return *ui_->actionCheckForUpdates; }
+
+void MainWindow::showUpdateCheckRunning(bool running) {
+  ui_->actionCheckForUpdates->setEnabled(!running);
+}
+
+void MainWindow::leaveOutUpdateCheck() {
+  ui_->appMenu->removeAction(ui_->actionCheckForUpdates);
+  ui_->actionCheckForUpdates->setVisible(false);
+  ui_->actionCheckForUpdates->setEnabled(false);
+}
 QAction& MainWindow::quitAction() { return *ui_->actionQuit; }
 
 void MainWindow::replay(const std::string& file) {

@@ -62,10 +62,14 @@ class MainWindow : public WindowView {
   void showMotion(const MotionFrame& frame) override;
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
+  // While a check runs its menu item is off, so a second click cannot queue another.
+  void showUpdateCheckRunning(bool running) override;
 
   QMainWindow& window() { return *window_; }
   QWidget& debugPanel() { return *debugPanel_; }
   QAction& checkForUpdatesAction();
+  // Takes "Check for Updates…" out of the menu, for a build without the update check.
+  void leaveOutUpdateCheck();
   QAction& quitAction();
 
  private:

@@ -22,6 +22,7 @@ namespace lumiwand::qt {
 namespace {
 
 constexpr const char* kApplicationName = "lumiwand";
+constexpr const char* kSoundsTopic = "sounds";
 constexpr const char* kOffscreenPlatform = "offscreen";
 constexpr const char* kOffscreenNotice =
     "No display found (DISPLAY and WAYLAND_DISPLAY are unset): running on the offscreen "
@@ -51,6 +52,12 @@ QStringList argumentList(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << argumentText(argv[i]);
   return arguments;
+}
+
+// Standard error's two lines for a start refused for its arguments.
+void refuseStart(const std::string& problem) {
+  writeStandardError(refusalFirstLine(kApplicationName, problem));
+  writeStandardError(refusalHintLine(kApplicationName));
 }
 
 }  // namespace
@@ -94,10 +101,13 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
     return EXIT_SUCCESS;
   }
   if (const auto* refuse = std::get_if<RefuseStart>(&parsed)) {
-    writeStandardError(std::string(kApplicationName) + ": " + refuse->message);
+    refuseStart(refuse->message);
     return kUsageExitCode;
   }
   const LaunchOptions& options = std::get<StartWith>(parsed).options;
+  if (const std::string& notice = std::get<StartWith>(parsed).notice; !notice.empty()) {
+    processLog().write({LogLevel::kWarning, LogStream::kSystemLog, kSoundsTopic, notice});
+  }
 
   QtDesktop desktop(DesktopOptions{
       .soundsDir = options.soundsDir, .verbose = options.verbose, .logOutput = &logQueue});
@@ -114,11 +124,12 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
     return EXIT_SUCCESS;
   }
   if (!problem.empty()) {
-    writeStandardError(std::string(kApplicationName) + ": " + problem);
+    refuseStart(problem);
     return kUsageExitCode;
   }
   QApplication::setWindowIcon(applicationIcon());
   window = std::make_unique<MainWindow>(desktop.preferences());
+  if constexpr (!build::kUpdateCheck) window->leaveOutUpdateCheck();
   desktop.attachView(window.get());
   controller.attachWindow(*window);
   window->connectActions(controller);

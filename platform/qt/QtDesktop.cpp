@@ -16,7 +16,14 @@
 #include "BuildInfo.h"
 #include "platform/qt/AlertBox.h"
 #include "platform/qt/ModelName.h"
+#if defined(LUMIWAND_UPDATE_CHECK)
 #include "platform/qt/PropertyListDownload.h"
+#else
+namespace lumiwand::qt {
+// Never made: a build without the update check downloads nothing.
+class PropertyListDownloader {};
+}  // namespace lumiwand::qt
+#endif
 #include "platform/qt/QtTimer.h"
 
 namespace lumiwand::qt {
@@ -110,8 +117,14 @@ std::string QtDesktop::bundleIdentifier() const { return build::kAppId; }
 std::string QtDesktop::bundleVersion() const { return build::kVersion; }
 
 void QtDesktop::downloadPropertyList(const std::string& url, PropertyListReply done) {
+#if defined(LUMIWAND_UPDATE_CHECK)
   if (!downloads_) downloads_ = std::make_unique<PropertyListDownloader>();
   downloads_->fetchPropertyList(url, std::move(done));
+#else
+  // Built without the update check: nothing here reaches the network.
+  (void)url;
+  done(std::nullopt);
+#endif
 }
 
 void QtDesktop::log(const std::string& line) { log_.write(systemLogMessage(line)); }
@@ -147,11 +160,17 @@ void QtDesktop::offerDemo(bool offered) {
   if (view_ != nullptr) view_->offerDemo(offered);
 }
 
+void QtDesktop::showUpdateCheckRunning(bool running) {
+  updateCheckRunning_ = running;
+  if (view_ != nullptr) view_->showUpdateCheckRunning(running);
+}
+
 void QtDesktop::attachView(WindowView* view) {
   view_ = view;
   if (view_ == nullptr) return;
   for (const auto& [topic, text] : notices_) view_->showNotice(topic, text);
   view_->offerDemo(demoOffered_);
+  view_->showUpdateCheckRunning(updateCheckRunning_);
   if (glow_) view_->showGlow(glow_->level, glow_->fadeMs);
 }
 

@@ -41,6 +41,7 @@ class WindowView {
   virtual void showMotion(const MotionFrame& frame) = 0;
   virtual void showGlow(int level, int fadeMs) = 0;
   virtual void offerDemo(bool offered) = 0;
+  virtual void showUpdateCheckRunning(bool running) { (void)running; }
 };
 
 // How long xdg-open may run before the address counts as taken: a mail program started in the
@@ -81,6 +82,7 @@ class QtDesktop final : public Desktop {
   void showMotion(const MotionFrame& frame) override;
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
+  void showUpdateCheckRunning(bool running) override;
   bool keyboardFlashWanted() const override { return preferences_.flashKeyboard(); }
   unsigned controllerPowerButton() const override { return preferences_.controllerPowerButton(); }
   bool controllerRumbleWanted() const override { return preferences_.rumbleOnStrikes(); }
@@ -107,6 +109,7 @@ class QtDesktop final : public Desktop {
   WindowView* view_ = nullptr;
   std::map<Notice, std::string> notices_;
   bool demoOffered_ = false;
+  bool updateCheckRunning_ = false;
   // The last glow request, for a view attached after it: the controller starts before the window.
   struct GlowRequest {
     int level = 0;

@@ -24,8 +24,10 @@ void returnFreedMemory() {
 #endif
 }
 
-std::optional<std::filesystem::path> fileFor(const std::filesystem::path& dir,
-                                             std::string_view name) {
+}  // namespace
+
+std::optional<std::filesystem::path> bankSoundFile(const std::filesystem::path& dir,
+                                                   std::string_view name) {
   for (std::string_view ext : kExtensions) {
     std::filesystem::path candidate = dir / (std::string(name) + std::string(ext));
     std::error_code ec;
@@ -34,11 +36,9 @@ std::optional<std::filesystem::path> fileFor(const std::filesystem::path& dir,
   return std::nullopt;
 }
 
-}  // namespace
-
 SoundBankReader::SoundBankReader(const std::string& directory, Warn warn) : warn_(std::move(warn)) {
   for (std::size_t i = 0; i < kBankSize; ++i) {
-    std::optional<std::filesystem::path> file = fileFor(directory, kSoundBankNames[i]);
+    std::optional<std::filesystem::path> file = bankSoundFile(directory, kSoundBankNames[i]);
     if (!file) continue;
     SoundFormat format;
     std::string error;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/SoundBank.h"
@@ -19,6 +20,10 @@
 namespace lumiwand::qt {
 
 inline constexpr std::size_t kBankSize = std::size(kSoundBankNames);
+
+// The file that holds the bank's sound `name` in `dir` (NAME.wav, else NAME.ogg), if any.
+std::optional<std::filesystem::path> bankSoundFile(const std::filesystem::path& dir,
+                                                   std::string_view name);
 
 // The bank's files in one folder. Their headers are read at once, so the count is known and a
 // file beyond the limits is named before anything is decoded; their sounds are decoded on a

@@ -170,6 +170,18 @@ def record_to_a_read_only_file(session):
                    lambda: read_text(path) == REPLAY_TEXT, WITHOUT_PERMISSION_OVERRIDE)
 
 
+def sounds_folder_with_no_sound(session):
+    path = session.path("empty-pack")
+    os.mkdir(path)
+    return Refusal(["--sounds", path],
+                   '--sounds: "%s" holds none of the 20 sounds (start0.wav or .ogg, idle0, ...)'
+                   % path, lambda: os.listdir(path) == [])
+
+
+def unknown_short_option(session):
+    return Refusal(["-V"], "unknown option '-V'", lambda: True)
+
+
 REFUSALS = [
     replay_fifo,
     replay_pipe_that_never_closes,
@@ -182,7 +194,12 @@ REFUSALS = [
     record_to_a_fifo,
     record_where_nothing_can_be_written,
     record_to_a_read_only_file,
+    sounds_folder_with_no_sound,
+    unknown_short_option,
 ]
+
+
+HELP_HINT = "Try 'lumiwand --help' for more information."
 
 
 class HostileArgumentsTest(unittest.TestCase):
@@ -204,6 +221,9 @@ class HostileArgumentsTest(unittest.TestCase):
                 logged = [line for line in err.splitlines() if line.startswith(e2e.SYSTEM_LOG_PREFIX)]
                 self.assertEqual(USAGE_EXIT_CODE, code, err)
                 self.assertEqual([e2e.SYSTEM_LOG_PREFIX + case.message], logged, err)
+                # As command-line tools do: the problem, then where help is, and nothing after.
+                self.assertTrue(err.endswith(e2e.SYSTEM_LOG_PREFIX + case.message + "\n"
+                                             + HELP_HINT + "\n"), err)
                 self.assertTrue(case.files_intact(), "the files changed: %s" % case.arguments)
 
 
@@ -369,6 +389,8 @@ class NamesThatAreNoTextTest(unittest.TestCase):
         record = self.named("rec", b"\xff", ".motion")
         sounds = self.named("snd", b"\xfe")
         os.mkdir(sounds)
+        # A folder with none of the bank's names is refused; one name is enough to start.
+        open(os.path.join(os.fsencode(sounds), b"hit0.wav"), "wb").close()
         app = self.session.app(args=["--replay", replay, "--record", record, "--sounds", sounds])
         app.start()
         self.addCleanup(app.stop)

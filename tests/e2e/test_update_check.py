@@ -7,6 +7,8 @@ The expected texts and the escaped query are written out here, not taken from th
 
 import http.server
 import os
+import subprocess
+import threading
 import unittest
 import urllib.parse
 
@@ -20,8 +22,11 @@ ALERT_TITLE = "Version Info"
 DOWNLOAD_BUTTON = "Download"
 IGNORE_BUTTON = "Ignore"
 DEFAULT_APP_ID = "example.lumiwand.Lumiwand"
+LATEST_BUTTON = "Hooray!"
 # After the alert is answered, the app is given this long to (wrongly) open anything more.
 SETTLE_SECONDS = 1.0
+# How long the stalling service holds an answer at most, so that no run can hang on it.
+STALL_LIMIT_SECONDS = 60.0
 
 
 def app_id():
@@ -35,6 +40,19 @@ def app_id():
     except OSError:
         pass
     return DEFAULT_APP_ID
+
+
+def update_check_built():
+    """False when the build left the update check out (LUMIWAND_UPDATE_CHECK=OFF)."""
+    cache = os.path.join(e2e.BUILD_DIR, "CMakeCache.txt")
+    try:
+        with open(cache, encoding="utf-8") as lines:
+            for line in lines:
+                if line.startswith("LUMIWAND_UPDATE_CHECK:"):
+                    return line.split("=", 1)[1].strip().upper() not in ("OFF", "0", "FALSE", "NO")
+    except OSError:
+        pass
+    return True
 
 
 def version_list(entries):
@@ -65,6 +83,7 @@ class VersionService(e2e.LoopbackHttpService):
         class Handler(e2e.QuietRequestHandler):
             def do_GET(self):  # noqa: N802 (the name http.server calls)
                 service.requests.append(self.path)
+                service.before_answer()
                 if urllib.parse.urlsplit(self.path).path != SERVICE_PATH:
                     self.send_error(404)
                     return
@@ -76,10 +95,29 @@ class VersionService(e2e.LoopbackHttpService):
 
         super().__init__(Handler)
 
+    def before_answer(self):
+        """Runs on the handler's thread between taking a request and answering it."""
+
     def base(self):
         return self.url(SERVICE_PATH + "?current=")
 
 
+class StallingVersionService(VersionService):
+    """A version service that holds every answer until release() (or its bounded stall ends)."""
+
+    def __init__(self):
+        self.released = threading.Event()
+        super().__init__()
+        self.server.daemon_threads = True
+
+    def before_answer(self):
+        self.released.wait(STALL_LIMIT_SECONDS)
+
+    def release(self):
+        self.released.set()
+
+
+@unittest.skipUnless(update_check_built(), "built with LUMIWAND_UPDATE_CHECK=OFF")
 class UpdateCheckTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -141,6 +179,34 @@ class UpdateCheckTest(unittest.TestCase):
         self.assertEqual([DOWNLOAD_PAGE], self.opened_addresses())
         self.assertTrue(app.find_lines(r"^lumiwand: ID: %s$" % app_id().replace(".", r"\.")), app.stderr_tail())
         self.assertTrue(app.find_lines(r"^lumiwand: Latest: %s$" % latest.replace(".", r"\.")), app.stderr_tail())
+
+    def test_the_menu_item_is_off_while_a_check_runs(self):
+        stalling = StallingVersionService().start()
+        self.addCleanup(stalling.stop)
+        self.addCleanup(stalling.release)
+        stalling.body = version_list({app_id(): {"version": self.own}})
+        app, widgets = self.start_app(stalling.base())
+        self.check_for_updates(app, widgets)
+        e2e.wait_until(lambda: stalling.requests, e2e.EVENT_DEADLINE)
+        self.assertEqual([self.expected_query()], stalling.requests, app.stderr_tail())
+
+        # The request is held: the item is off, and choosing it again asks nothing more.
+        widgets.click(widgets.find(MENU, "menu item"))
+        command = widgets.find(CHECK_COMMAND, "menu item")
+        widgets.wait_for(lambda: (not widgets.enabled(command), widgets.enabled(command)),
+                         "the %r menu item to be off while the check runs" % CHECK_COMMAND)
+        widgets.click(command)
+        subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=e2e.EVENT_DEADLINE)
+        stalling.release()
+
+        hooray = widgets.find(LATEST_BUTTON, "push button", deadline=e2e.WIDGET_DEADLINE * 2)
+        self.assertEqual([self.expected_query()], stalling.requests)
+        widgets.click(hooray)
+        widgets.click(widgets.find(MENU, "menu item"))
+        command = widgets.find(CHECK_COMMAND, "menu item")
+        widgets.wait_for(lambda: (widgets.enabled(command), widgets.enabled(command)),
+                         "the %r menu item to be on again once the alert is answered"
+                         % CHECK_COMMAND)
 
     def test_service_down_logs_the_query_and_shows_no_alert(self):
         # A port that was free a moment ago: nothing answers there.

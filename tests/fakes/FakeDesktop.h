@@ -88,6 +88,7 @@ class FakeDesktop : public Desktop {
   void showMotion(const MotionFrame& frame) override { frames.push_back(frame); }
   void showGlow(int level, int fadeMs) override { glows.emplace_back(level, fadeMs); }
   void offerDemo(bool offered) override { demoOffered = offered; }
+  void showUpdateCheckRunning(bool running) override { updateCheckRunning = running; }
   bool keyboardFlashWanted() const override { return flashKeyboard; }
   unsigned controllerPowerButton() const override { return powerButton; }
   bool controllerRumbleWanted() const override { return rumbleWanted; }
@@ -151,6 +152,7 @@ class FakeDesktop : public Desktop {
   std::vector<MotionFrame> frames;
   std::vector<std::pair<int, int>> glows;  // level, fade time
   bool demoOffered = false;
+  bool updateCheckRunning = false;
   std::optional<std::string> clipboard;
   std::vector<std::function<void(const HandOff&)>> pendingHandOffs;
   int liveTimerCount(std::chrono::milliseconds interval) const;

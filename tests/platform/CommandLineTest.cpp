@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cctype>
+#include <fstream>
 
+#include "platform/SoundBank.h"
 #include "platform/qt/ArgumentText.h"
 #include "platform/qt/CommandLine.h"
 #include "tests/support/QtTestApplication.h"
@@ -16,6 +19,11 @@ const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QCoreApplication>);
 
 constexpr const char* kDefaultUrl = "https://lumiwand.example/apps/version.php?current=";
+
+void touch(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -49,6 +57,7 @@ TEST_F(CommandLineTest, NoArgumentsStartWithTheDefaults) {
 }
 
 TEST_F(CommandLineTest, EveryOptionReachesTheLaunchOptions) {
+  touch(dir.filePath("start0.wav"));
   const auto result = parse({"--verbose", "--replay", replay, "--record=" + dir.filePath("out"),
                              "--sounds", dir.path(), "--version-url", "http://127.0.0.1:1/v?c="});
   ASSERT_TRUE(std::holds_alternative<StartWith>(result));
@@ -68,6 +77,27 @@ TEST_F(CommandLineTest, SensorChoiceReachesTheLaunchOptions) {
   }
   // Listing the sensors reads no motion, so it does not compete with a replay.
   EXPECT_TRUE(std::holds_alternative<StartWith>(parse({"--sensor", "list", "--replay", replay})));
+}
+
+TEST_F(CommandLineTest, SoundsFolderMissingSomeSoundsNamesThemAndStarts) {
+  for (const char* present :
+       {"start0.wav", "idle0.ogg", "on0.wav", "off0.wav", "strike0.wav", "strike1.wav",
+        "strike2.wav", "hit0.wav", "hit1.wav", "hit2.wav", "hit3.wav", "hit4.wav", "swing0.wav",
+        "swing1.wav", "swing2.wav", "swing3.wav", "swing4.wav", "swing6.wav"}) {
+    touch(dir.filePath(present));
+  }
+  const auto result = parse({"--sounds", dir.path()});
+  ASSERT_TRUE(std::holds_alternative<StartWith>(result));
+  const std::string& notice = std::get<StartWith>(result).notice;
+  EXPECT_EQ(notice, "--sounds: \"" + dir.path().toStdString() +
+                        "\" lacks swing5, swing7 (.wav or .ogg); those stay silent");
+}
+
+TEST_F(CommandLineTest, SoundsFolderWithTheWholeBankStartsWithoutANotice) {
+  for (const char* name : kSoundBankNames) touch(dir.filePath(QString(name) + ".wav"));
+  const auto result = parse({"--sounds", dir.path()});
+  ASSERT_TRUE(std::holds_alternative<StartWith>(result));
+  EXPECT_EQ(std::get<StartWith>(result).notice, "");
 }
 
 TEST_F(CommandLineTest, VersionAndHelpPrintAndEnd) {
@@ -101,6 +131,10 @@ TEST_P(CommandLineRefusalTest, RefusesWithOneClearLine) {
   const std::string& message = std::get<RefuseStart>(result).message;
   EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message;
   EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  // Worded like the tools beside it: lower case after the program's name, no full stop.
+  ASSERT_FALSE(message.empty());
+  EXPECT_FALSE(std::isupper(static_cast<unsigned char>(message.front()))) << message;
+  EXPECT_NE(message.back(), '.') << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ReplayIsADevice", {"--replay", "/dev/zero"}, "not a regular file"},
         RefusalCase{"MissingSoundsFolder", {"--sounds", "@/nowhere"}, "no such folder"},
         RefusalCase{"SoundsIsAFile", {"--sounds", "@/motion.txt"}, "not a folder"},
+        RefusalCase{"SoundsFolderWithNoSound", {"--sounds", "@"}, "holds none of the 20 sounds"},
         RefusalCase{"EmptyRecordName", {"--record="}, "record"},
         RefusalCase{"EmptySensorChoice", {"--sensor="}, "--sensor"},
         RefusalCase{"SensorAndReplay",
@@ -162,6 +197,7 @@ TEST_F(CommandLineTest, FileNamesThatAreNoTextReachTheOptionsByteForByte) {
   const std::string record = dir.filePath("rec").toStdString() + "\xff.motion";
   const std::string sounds = dir.filePath("snd").toStdString() + "\xfe";
   ASSERT_EQ(::mkdir(sounds.c_str(), 0700), 0);
+  ASSERT_TRUE(std::ofstream(sounds + "/hit0.ogg").good());
   const auto result = parse({argumentText("--record"), argumentText(record.c_str()),
                              argumentText("--sounds"), argumentText(sounds.c_str())});
   ASSERT_TRUE(std::holds_alternative<StartWith>(result));

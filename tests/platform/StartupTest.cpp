@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,81 @@ TEST_F(StartupTest, RefusedControllerEndsWithItsMessageAndTheUsageCode) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, kUsageExitCode);
   EXPECT_NE(err.find("lumiwand: motion.txt:3: expected three numbers\n"), std::string::npos) << err;
+}
+
+// Every refused start reads the same on standard error: the problem on one line after the
+// program's name, then the pointer to --help; and ends with the usage code before the
+// controller exists.
+struct RefusedStartCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "@" stands for an empty temporary folder
+  const char* problem;                 // the first line after "lumiwand: "; "@" as above
+};
+
+void PrintTo(const RefusedStartCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedStartTest : public StartupTest,
+                         public ::testing::WithParamInterface<RefusedStartCase> {};
+
+// The last `count` lines of a captured stream: what the environment says first (Qt about its
+// runtime folder, the sound server) is not the start's to word.
+std::string lastLines(const std::string& text, int count) {
+  std::size_t at = text.size();
+  for (int line = 0; line <= count && at != std::string::npos && at > 0; ++line) {
+    at = text.rfind('\n', at - 1);
+  }
+  return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+std::string withFolder(std::string text, const std::string& folder) {
+  for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size())) {
+    text.replace(at, 1, folder);
+  }
+  return text;
+}
+
+TEST_P(RefusedStartTest, SaysWhatIsWrongAndWhereHelpIs) {
+  QTemporaryDir empty;
+  ASSERT_TRUE(empty.isValid());
+  const std::string folder = empty.path().toStdString();
+  std::vector<std::string> arguments;
+  for (const std::string& argument : GetParam().arguments) {
+    arguments.push_back(withFolder(argument, folder));
+  }
+  ::testing::internal::CaptureStderr();
+  const int code = run(arguments, countingFactory());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, kUsageExitCode);
+  EXPECT_EQ(lastLines(err, 2), "lumiwand: " + withFolder(GetParam().problem, folder) +
+                                   "\nTry 'lumiwand --help' for more information.\n");
+  EXPECT_EQ(factoryCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedStartTest,
+    ::testing::Values(
+        RefusedStartCase{"UnknownShortOption", {"-V"}, "unknown option '-V'"},
+        RefusedStartCase{"UnknownLongOption", {"--bogus"}, "unknown option '--bogus'"},
+        RefusedStartCase{"MissingValue", {"--replay"}, "missing value after '--replay'"},
+        RefusedStartCase{"MissingReplayFile",
+                         {"--replay", "@/none.motion"},
+                         "--replay: no such file: \"@/none.motion\""},
+        RefusedStartCase{"SoundsFolderWithNoSound",
+                         {"--sounds", "@"},
+                         "--sounds: \"@\" holds none of the 20 sounds (start0.wav or .ogg, "
+                         "idle0, ...)"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(StartupTest, RefusedControllerReadsLikeARefusedOption) {
+  ::testing::internal::CaptureStderr();
+  const int code = run({}, [](Desktop&, const LaunchOptions&) {
+    return ControllerOrError{nullptr, "--sensor: no accelerometer named \"pad\""};
+  });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, kUsageExitCode);
+  EXPECT_EQ(lastLines(err, 2),
+            "lumiwand: --sensor: no accelerometer named \"pad\"\n"
+            "Try 'lumiwand --help' for more information.\n");
 }
 
 TEST_F(StartupTest, BadOptionEndsBeforeTheControllerExists) {

@@ -183,6 +183,68 @@ TEST_F(UpdateCheckTest, ServiceDownLogsTheQueryAddressAndShowsNoAlert) {
   expectNoVersionInfo();
 }
 
+TEST_F(UpdateCheckTest, TheDesktopHearsWhileACheckRunsUntilItsAlertIsAnswered) {
+  desktop.holdDownloads = true;
+  serveOwnEntry("1.1");
+  check();
+  EXPECT_TRUE(desktop.updateCheckRunning);
+  desktop.answerDownloads();
+  ASSERT_EQ(desktop.alerts.size(), 1U);
+  EXPECT_FALSE(desktop.updateCheckRunning);
+}
+
+TEST_F(UpdateCheckTest, AFailedCheckSaysSoForAFewSecondsOnly) {
+  check();
+  EXPECT_EQ(desktop.notice(Notice::kUpdate), kUnreachableNotice);
+  EXPECT_FALSE(desktop.updateCheckRunning);
+  desktop.fireTimers(kUnreachableNoticeTime);
+  EXPECT_EQ(desktop.notice(Notice::kUpdate), "");
+  EXPECT_EQ(desktop.liveTimerCount(), 0);
+  // A second failure says it again, for as long.
+  check();
+  EXPECT_EQ(desktop.notice(Notice::kUpdate), kUnreachableNotice);
+  desktop.fireTimers(kUnreachableNoticeTime);
+  EXPECT_EQ(desktop.notice(Notice::kUpdate), "");
+}
+
+TEST_F(UpdateCheckTest, ANewCheckKeepsTheFailedOnesTimerFromClearingIt) {
+  check();
+  desktop.holdDownloads = true;
+  check();
+  EXPECT_EQ(desktop.notice(Notice::kUpdate), kCheckingNotice);
+  desktop.fireTimers(kUnreachableNoticeTime);
+  EXPECT_EQ(desktop.notice(Notice::kUpdate), kCheckingNotice);
+}
+
+struct VersionsCase {
+  const char* label;
+  const char* latest;
+  const char* informative;  // the prescribed sentence, whole
+};
+
+void PrintTo(const VersionsCase& c, std::ostream* os) { *os << c.label; }
+
+class AlertVersionsTest : public UpdateCheckTest,
+                          public ::testing::WithParamInterface<VersionsCase> {};
+
+TEST_P(AlertVersionsTest, NamesTheInstalledAndTheNewestBesideThePrescribedText) {
+  serveOwnEntry(GetParam().latest, kDownloadPage);
+  check();
+  ASSERT_EQ(desktop.alerts.size(), 1U);
+  EXPECT_EQ(desktop.alerts[0].messageText, "Version Info");
+  EXPECT_EQ(desktop.alerts[0].informativeText, GetParam().informative);
+  EXPECT_EQ(desktop.alerts[0].detailText,
+            std::string("Installed version: 1.0\nNewest version: ") + GetParam().latest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AlertVersionsTest,
+    ::testing::Values(
+        VersionsCase{"Latest", "1.0", "You have the latest version available (1.0)"},
+        VersionsCase{"Older", "1.1", "A newer version of this application is available (1.1)"},
+        VersionsCase{"Newer", "0.9", "You are running 1.0.\nThe latest public release is 0.9."}),
+    [](const auto& tested) { return std::string(tested.param.label); });
+
 struct UnusableListCase {
   const char* label;
   PlistValue list;
