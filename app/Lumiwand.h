@@ -73,6 +73,9 @@ class Lumiwand : public ApplicationDelegate {
   int setLight(int level, int fadeMs);
   void applyTick(const TickResult& tick);
   void noteSensorHealth(std::int32_t status);
+  std::string sensorName() const;
+  void followSensorInUse();
+  void nameSensor(std::string name);
   void noteLightHealth(int result);
   void reportNotTaken(const std::string& body, const std::string& why);
   void showPowerState();
@@ -81,6 +84,7 @@ class Lumiwand : public ApplicationDelegate {
   BladeHardware hardware_;
   LumiwandConfig config_;
   OutageWatch sensorOutage_;
+  std::string sensorShown_;  // the sensor the status line names
   bool lightFailing_ = false;
   bool verdictTaken_ = false;   // the first reading's verdict is in
   bool reportPending_ = false;  // a report address waits for the desktop's answer

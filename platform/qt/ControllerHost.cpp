@@ -22,6 +22,11 @@ std::string ControllerHost::replay(const std::string& file) {
   return problem;
 }
 
+std::string ControllerHost::startOnSensor(const std::string& name) {
+  desktop_.log("Motion sensor found: " + name + "; starting a new run on it");
+  return build(options_);
+}
+
 std::string ControllerHost::build(const LaunchOptions& options) {
   ControllerOrError made = factory_(desktop_, options);
   if (!made.controller && made.error.empty() && !made.output.empty()) {
@@ -33,6 +38,7 @@ std::string ControllerHost::build(const LaunchOptions& options) {
   }
   // The old controller's timers and outlets go before the new one takes the window.
   controller_ = std::move(made.controller);
+  findSensor_ = std::move(made.findSensor);
   if (window_ != nullptr) handWindowTo(*controller_);
   return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,12 @@ class ControllerHost : public ApplicationDelegate {
   // Replays a file in place of the sensor; the error naming the file (and line), or empty.
   // A file that can't be played leaves the running controller as it was.
   std::string replay(const std::string& file);
+  // What the user would call the sensor a new run would read now; empty when there is none or
+  // the running controller reads no sensor.
+  std::string findSensor() const { return findSensor_ ? findSensor_() : std::string(); }
+  // A new run on a sensor that appeared after the start, built as at the start; the factory's
+  // error, or empty.
+  std::string startOnSensor(const std::string& name);
   // What the factory printed instead of starting (a listing the user asked for), or empty.
   const std::string& output() const { return output_; }
   // Ends the controller before the window and the desktop it uses.
@@ -49,6 +56,7 @@ class ControllerHost : public ApplicationDelegate {
   MainWindow* window_ = nullptr;
   std::unique_ptr<ApplicationDelegate> controller_;
   std::string output_;
+  std::function<std::string()> findSensor_;
 };
 
 }  // namespace lumiwand::qt

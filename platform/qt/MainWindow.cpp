@@ -31,6 +31,8 @@ constexpr const char* kDemoBesideBinary = "../share/lumiwand/motion/demo.motion"
 constexpr const char* kRecordingFilter = "Motion recordings (*.motion);;All files (*)";
 // Wide enough for the widest readout a tick writes ("-2147483648") in the fixed-width font.
 constexpr int kReadoutCharacters = 11;
+const QString kNoSensorInUse = QStringLiteral("Sensor: none");
+const QString kSensorInUsePrefix = QStringLiteral("Sensor: ");
 
 void useFixedFont(QWidget* widget) {
   widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -201,6 +203,11 @@ void MainWindow::showNotice(Notice topic, const std::string& text) {
 void MainWindow::showMotion(const MotionFrame& frame) { ui_->motionPlot->push(frame); }
 void MainWindow::showGlow(int level, int fadeMs) { ui_->blade->request(level, fadeMs); }
 void MainWindow::offerDemo(bool offered) { ui_->statusLine->setDemoOffered(offered); }
+
+void MainWindow::showSensorInUse(const std::string& name) {
+  debugUi_->sensorInUse->setText(name.empty() ? kNoSensorInUse
+                                              : kSensorInUsePrefix + QString::fromStdString(name));
+}
 
 QAction& MainWindow::checkForUpdatesAction() { return *ui_->actionCheckForUpdates; }
 QAction& MainWindow::quitAction() { return *ui_->actionQuit; }

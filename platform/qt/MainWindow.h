@@ -54,6 +54,7 @@ class MainWindow : public WindowView {
   void showMotion(const MotionFrame& frame) override;
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
+  void showSensorInUse(const std::string& name) override;
 
   QMainWindow& window() { return *window_; }
   QWidget& debugPanel() { return *debugPanel_; }

@@ -40,6 +40,7 @@ class WindowView {
   virtual void showMotion(const MotionFrame& frame) = 0;
   virtual void showGlow(int level, int fadeMs) = 0;
   virtual void offerDemo(bool offered) = 0;
+  virtual void showSensorInUse(const std::string& name) { (void)name; }
 };
 
 // How long xdg-open may run before the address counts as taken: a mail program started in the
@@ -80,6 +81,11 @@ class QtDesktop final : public Desktop {
   void showMotion(const MotionFrame& frame) override;
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
+  void showSensorInUse(const std::string& name) override;
+  // Told each time the demo is offered or withdrawn: offered while no sensor can be read.
+  void onDemoOffered(std::function<void(bool offered)> listener) {
+    demoListener_ = std::move(listener);
+  }
   bool keyboardFlashWanted() const override { return preferences_.flashKeyboard(); }
   void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) override;
   bool copyToClipboard(const std::string& text) override;
@@ -104,6 +110,8 @@ class QtDesktop final : public Desktop {
   WindowView* view_ = nullptr;
   std::map<Notice, std::string> notices_;
   bool demoOffered_ = false;
+  std::string sensorInUse_;
+  std::function<void(bool offered)> demoListener_;
   // The last glow request, for a view attached after it: the controller starts before the window.
   struct GlowRequest {
     int level = 0;

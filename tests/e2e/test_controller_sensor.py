@@ -5,7 +5,9 @@ laptop sensor at all); its one accelerometer is a DualSense's motion-sensor even
 umockdev from tests/motion/evdev: the device lies flat (1 g on its y axis, which is not read) and
 its events come from an evemu file written here. Checked: at rest the blade ticks without gestures;
 swung hard it swings and strikes, and --record writes what it read; unplugged it holds still and
-plugged back it runs on; a node the user may not read is status -3.
+plugged back it runs on; switched on after a start without it, it starts a new run that the status
+line names, and the status line says when it goes and when it is back; a node the user may not read
+is status -3.
 """
 
 import os
@@ -20,6 +22,15 @@ MACHINE_CLASS = 4
 FIXTURES = os.path.join(e2e.SOURCE_DIR, "tests", "motion", "evdev")
 NODE = "/dev/input/event2"
 SYSFS_DEVICE = "sys/devices/virtual/misc/uhid/0005:054C:0CE6.0001"
+
+CONTROLLER = "Sony Interactive Entertainment DualSense Wireless Controller Motion Sensors"
+STATUS_LINE = "Status line"
+NO_SENSOR = "No motion sensor found on this computer"
+USING = "Using " + CONTROLLER
+DISCONNECTED = CONTROLLER + " disconnected: switch it on again, or try the demo"
+ANSWERS_AGAIN = CONTROLLER + " answers again"
+# How soon a controller switched on after the start must be in use and named.
+PICKUP_DEADLINE = 3.0
 
 COUNTS_PER_G = 8192  # the DualSense's resolution
 ABS_X, ABS_Z = 0, 2
@@ -51,6 +62,10 @@ def evemu(values):
         lines += ["E: %.6f 0003 %04x %d" % (when, ABS_X, x), "E: %.6f 0003 %04x %d" % (when, ABS_Z, z),
                   "E: %.6f 0000 0000 0" % when]
     return "\n".join(lines) + "\n"
+
+
+def status_line(widgets):
+    return widgets.refresh(widgets.find(STATUS_LINE)).description
 
 
 def readings(count, pattern):
@@ -146,12 +161,56 @@ class ControllerSensorTest(unittest.TestCase):
         back = app.wait_for_line(r"Motion sensor answers again$", e2e.EVENT_DEADLINE, replugged)
         self.wait_for_ticks(app, 5, "after the controller came back", back.index)
 
+    def plug(self, app, present):
+        """Switches the controller on or off: its sysfs device and its node come or go together."""
+        device = os.path.join(app.umockdev_dir(), SYSFS_DEVICE)
+        node = os.path.join(app.umockdev_dir(), NODE.lstrip("/"))
+        away = os.path.join(app.umockdev_dir(), "event-node.unplugged")
+        if present:
+            os.rename(device + ".unplugged", device)
+            os.rename(away, node)
+        else:
+            os.rename(device, device + ".unplugged")
+            os.rename(node, away)
+
+    def test_controller_switched_on_after_the_start_is_picked_up_and_named(self):
+        # The controller is off when the app starts: the testbed has its device and node put away.
+        switched_off = ["sh", "-c", 'mv "$UMOCKDEV_DIR/$1" "$UMOCKDEV_DIR/$1.unplugged" && '
+                        'mv "$UMOCKDEV_DIR$2" "$UMOCKDEV_DIR/event-node.unplugged" && shift 2 && exec "$@"',
+                        "switched-off", SYSFS_DEVICE, NODE]
+        app = self.start(self.rest, inside=switched_off)
+        app.wait_for_line(r"^No motion sensor available$", e2e.EVENT_DEADLINE)
+        widgets = self.session.widgets(app)
+        widgets.wait_for(lambda: (status_line(widgets) == NO_SENSOR, status_line(widgets)),
+                         "the status line to read %r" % NO_SENSOR)
+
+        switched_on = app.stderr_lines()[-1].index
+        self.plug(app, True)
+        widgets.wait_for(lambda: (status_line(widgets) == USING, status_line(widgets)),
+                         "the status line to name the controller switched on", PICKUP_DEADLINE)
+        app.wait_for_line(r"Motion sensor found: %s; starting a new run on it$" % re.escape(CONTROLLER),
+                          e2e.EVENT_DEADLINE, switched_on)
+        self.wait_for_ticks(app, 5, "from the controller switched on after the start", switched_on)
+
+        unplugged = app.stderr_lines()[-1].index
+        self.plug(app, False)
+        app.wait_for_line(r"Motion sensor stopped answering \(status -2\)", e2e.EVENT_DEADLINE, unplugged)
+        widgets.wait_for(lambda: (status_line(widgets) == DISCONNECTED, status_line(widgets)),
+                         "the status line to say the controller went")
+
+        replugged = app.stderr_lines()[-1].index
+        self.plug(app, True)
+        app.wait_for_line(r"Motion sensor answers again$", e2e.EVENT_DEADLINE, replugged)
+        widgets.wait_for(lambda: (status_line(widgets) == ANSWERS_AGAIN, status_line(widgets)),
+                         "the status line to say the controller is back")
+        self.assertTrue(app.running(), app.stderr_tail())
+
     def test_sensor_option_lists_and_chooses(self):
         testbed = ["umockdev-run", "-d", self.machine,
                    "-d", os.path.join(FIXTURES, "dualsense-motion.umockdev"),
                    "-i", "%s=%s" % (NODE, os.path.join(FIXTURES, "dualsense-flat.ioctl")), "--"]
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy")
-        listed = re.escape('%s: "Sony Interactive Entertainment DualSense Wireless Controller Motion '
+        listed = re.escape('* %s: "Sony Interactive Entertainment DualSense Wireless Controller Motion '
                            'Sensors", PlayStation controller, 8192 counts per g, can be opened' % NODE)
         cases = [
             # arguments, exit status, standard output, standard error

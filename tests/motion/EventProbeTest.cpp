@@ -163,11 +163,11 @@ TEST_F(EventProbeTest, TheListShowsADevicesOwnNameEscapedOnItsOneLine) {
           "Evil\x1b]0;owned\x07 Accelerometer\n/dev/input/event9: \"forged\", accelerometer");
   SensorOptions options;
   options.sysRoot = sys_.root();
-  const std::string list = listEventSensors(options);
+  const std::string list = listMotionSensors(options, "SMCMotionSensor");
   EXPECT_EQ(list.find('\x1b'), std::string::npos) << list;
   EXPECT_EQ(list.find('\x07'), std::string::npos) << list;
   ASSERT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
-  EXPECT_EQ(list.rfind((sys_.root() / "dev/input/event7").string() +
+  EXPECT_EQ(list.rfind("* " + (sys_.root() / "dev/input/event7").string() +
                            ": \"Evil\\x1b]0;owned\\x07 Accelerometer\\x0a/dev/input/event9: "
                            "\"forged\", accelerometer\", accelerometer, ",
                        0),
