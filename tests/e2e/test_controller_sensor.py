@@ -206,20 +206,25 @@ class ControllerSensorTest(unittest.TestCase):
         self.assertTrue(app.running(), app.stderr_tail())
 
     def test_sensor_option_lists_and_chooses(self):
-        testbed = ["umockdev-run", "-d", self.machine,
-                   "-d", os.path.join(FIXTURES, "dualsense-motion.umockdev"),
-                   "-i", "%s=%s" % (NODE, os.path.join(FIXTURES, "dualsense-flat.ioctl")), "--"]
+        laptop = self.session.write("laptop.umockdev", e2e.umockdev_description(
+            [e2e.dmi_device("MacBookPro5,4"), e2e.applesmc_device(-3, 250, 12)]))
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy")
-        listed = re.escape('* %s: "Sony Interactive Entertainment DualSense Wireless Controller Motion '
+        listed = re.escape('%s: "Sony Interactive Entertainment DualSense Wireless Controller Motion '
                            'Sensors", PlayStation controller, 8192 counts per g, can be opened' % NODE)
+        applesmc = re.escape("the laptop's accelerometer (applesmc): /%s/position" % e2e.APPLESMC_DEVICE_PATH)
         cases = [
-            # arguments, exit status, standard output, standard error
-            (["--sensor", "list"], 0, "^%s\n$" % listed, "^$"),
-            (["--sensor", "xbox"], 2, "^$",
+            # machine, arguments, exit status, standard output, standard error
+            (self.machine, ["--sensor", "list"], 0, "^\\* %s\n$" % listed, "^$"),
+            # The laptop's own sensor is read before a controller, and both are listed.
+            (laptop, ["--sensor", "list"], 0, "^\\* %s\n  %s\n$" % (applesmc, listed), "^$"),
+            (self.machine, ["--sensor", "xbox"], 2, "^$",
              '^lumiwand: --sensor: no input-event accelerometer matches "xbox" [^\n]*\n$'),
         ]
-        for arguments, status, out, err in cases:
-            with self.subTest(arguments):
+        for machine, arguments, status, out, err in cases:
+            with self.subTest(machine=os.path.basename(machine), arguments=arguments):
+                testbed = ["umockdev-run", "-d", machine,
+                           "-d", os.path.join(FIXTURES, "dualsense-motion.umockdev"),
+                           "-i", "%s=%s" % (NODE, os.path.join(FIXTURES, "dualsense-flat.ioctl")), "--"]
                 result = subprocess.run(testbed + [e2e.BIN] + arguments, env=env, capture_output=True,
                                         text=True, timeout=e2e.START_DEADLINE, stdin=subprocess.DEVNULL)
                 self.assertEqual(status, result.returncode, result.stdout + result.stderr)
