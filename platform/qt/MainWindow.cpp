@@ -204,11 +204,6 @@ void MainWindow::showMotion(const MotionFrame& frame) { ui_->motionPlot->push(fr
 void MainWindow::showGlow(int level, int fadeMs) { ui_->blade->request(level, fadeMs); }
 void MainWindow::offerDemo(bool offered) { ui_->statusLine->setDemoOffered(offered); }
 
-void MainWindow::showSensorInUse(const std::string& name) {
-  debugUi_->sensorInUse->setText(name.empty() ? kNoSensorInUse
-                                              : kSensorInUsePrefix + QString::fromStdString(name));
-}
-
 QAction& MainWindow::checkForUpdatesAction() { return *ui_->actionCheckForUpdates; }
 QAction& MainWindow::quitAction() { return *ui_->actionQuit; }
 
@@ -234,6 +229,11 @@ void MainWindow::showPreferences() {
       },
       window_.get());
   dialog.exec();
+}
+
+void MainWindow::showSensorInUse(const std::string& name) {
+  debugUi_->sensorInUse->setText(name.empty() ? kNoSensorInUse
+                                              : kSensorInUsePrefix + QString::fromStdString(name));
 }
 
 }  // namespace lumiwand::qt

@@ -155,7 +155,8 @@ TEST_F(Tick, TheStatusLineNamesTheSensorInUseAndFollowsIt) {
       {"gggg", controllerName, "Using " + controllerName},
       {"fff", "", "Using " + controllerName},  // not yet an outage
       {"fffff", "", controllerName + " disconnected: switch it on again, or try the demo"},
-      {"ggg", controllerName, controllerName + " disconnected: switch it on again, or try the demo"},
+      {"ggg", controllerName,
+       controllerName + " disconnected: switch it on again, or try the demo"},
       {"ggg", controllerName, controllerName + " answers again"},
       {"gg", "Pro Controller IMU", "Using Pro Controller IMU"},
   };
