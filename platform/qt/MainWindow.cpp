@@ -232,8 +232,11 @@ void MainWindow::showPreferences() {
 }
 
 void MainWindow::showSensorInUse(const std::string& name) {
-  debugUi_->sensorInUse->setText(name.empty() ? kNoSensorInUse
-                                              : kSensorInUsePrefix + QString::fromStdString(name));
+  const QString text =
+      name.empty() ? kNoSensorInUse : kSensorInUsePrefix + QString::fromStdString(name);
+  debugUi_->sensorInUse->setText(text);
+  // A label's accessible name is its fixed title; a screen reader reads what it says here.
+  debugUi_->sensorInUse->setAccessibleDescription(text);
 }
 
 }  // namespace lumiwand::qt

@@ -15,6 +15,7 @@ import re
 import subprocess
 import unittest
 
+import diagnostics_ui as ui
 import lumiwand_e2e as e2e
 
 MODEL = "To Be Filled By O.E.M."
@@ -25,6 +26,7 @@ SYSFS_DEVICE = "sys/devices/virtual/misc/uhid/0005:054C:0CE6.0001"
 
 CONTROLLER = "Sony Interactive Entertainment DualSense Wireless Controller Motion Sensors"
 STATUS_LINE = "Status line"
+SENSOR_IN_USE = "Sensor in use"
 NO_SENSOR = "No motion sensor found on this computer"
 USING = "Using " + CONTROLLER
 DISCONNECTED = CONTROLLER + " disconnected: switch it on again, or try the demo"
@@ -191,6 +193,11 @@ class ControllerSensorTest(unittest.TestCase):
         app.wait_for_line(r"Motion sensor found: %s; starting a new run on it$" % re.escape(CONTROLLER),
                           e2e.EVENT_DEADLINE, switched_on)
         self.wait_for_ticks(app, 5, "from the controller switched on after the start", switched_on)
+        ui.show_debug_panel(app, widgets)
+        sensor = widgets.find(SENSOR_IN_USE)
+        named = lambda: widgets.refresh(sensor).description
+        widgets.wait_for(lambda: (named() == "Sensor: " + CONTROLLER, named()),
+                         "the debug panel to name the controller")
 
         unplugged = app.stderr_lines()[-1].index
         self.plug(app, False)
