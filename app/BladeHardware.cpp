@@ -6,6 +6,7 @@
 #include "backlight/KbBrightness.h"
 #include "backlight/KbLightProcess.h"
 #include "motion/SensorReader.h"
+#include "motion/SensorServices.h"
 #include "motion/linux/ControllerLink.h"
 
 namespace lumiwand {
@@ -41,6 +42,7 @@ BladeHardware BladeHardware::system(std::function<void(const std::string&)> log)
     return lumiwand::setKbBrightness(level, fadeMs);
   };
   hw.now = [] { return std::time(nullptr); };
+  hw.sensorName = [] { return lumiwand::currentSensorName(); };
   hw.monotonicNow = [] { return std::chrono::steady_clock::now(); };
   hw.takeButtonPresses = [](unsigned button) {
     return linux_sensors::processControllerLink().takePresses(button);

@@ -17,6 +17,9 @@ struct BladeHardware {
   std::function<int()> getKbBrightness;
   std::function<int(int level, int fadeMs)> setKbBrightness;
   std::function<std::time_t()> now;
+  // What the user would call the sensor the last reading came from; empty, or unset, when
+  // there is none or it has no name (a replay).
+  std::function<std::string()> sensorName;
   // The clock that times outages; the steady clock when unset.
   std::function<std::chrono::steady_clock::time_point()> monotonicNow;
   // The motion sensor's controller, when it is one: the presses of a button (a Linux key code)

@@ -5,6 +5,7 @@
 
 #include "app/LiveView.h"
 #include "app/RumblePlan.h"
+#include "app/SourceNotice.h"
 #include "backlight/LightResult.h"
 #include "diagnostics/ReportAddress.h"
 #include "diagnostics/StatusText.h"
@@ -148,6 +149,7 @@ void Lumiwand::getpos() {
       setLight(kDark, kQuietFadeMs);
       return;
     }
+    followSensorInUse();
   }
 
   const TickResult tick = computeTick(sample, macType, history());
@@ -165,13 +167,37 @@ void Lumiwand::noteSensorHealth(std::int32_t status) {
     case OutageWatch::Change::kStarted:
       desktop_.log("Motion sensor stopped answering (status " + std::to_string(status) +
                    "); the blade holds still until it is back");
+      if (!sensorShown_.empty())
+        desktop_.showNotice(Notice::kSensor, sensorLostNotice(sensorShown_));
       break;
     case OutageWatch::Change::kEnded:
       desktop_.log("Motion sensor answers again");
+      if (const std::string name = sensorName(); !name.empty()) {
+        nameSensor(name);
+        desktop_.showNotice(Notice::kSensor, sensorBackNotice(name));
+      }
       break;
     case OutageWatch::Change::kNone:
       break;
   }
+}
+
+std::string Lumiwand::sensorName() const {
+  return hardware_.sensorName ? hardware_.sensorName() : std::string();
+}
+
+void Lumiwand::nameSensor(std::string name) {
+  sensorShown_ = std::move(name);
+  desktop_.showSensorInUse(sensorShown_);
+}
+
+void Lumiwand::followSensorInUse() {
+  // A newer controller takes over from an older one without an outage in between.
+  if (sensorOutage_.inOutage()) return;
+  std::string name = sensorName();
+  if (name.empty() || name == sensorShown_) return;
+  nameSensor(std::move(name));
+  desktop_.showNotice(Notice::kSensor, sensorInUseNotice(sensorShown_));
 }
 
 void Lumiwand::applyTick(const TickResult& tick) {
@@ -221,12 +247,15 @@ bool Lumiwand::showStatus(std::int32_t status) {
     showPowerState();
     // The button waits for the verdict, so that no report goes out before there is one.
     if (reportButton != nullptr && reportEnabled) reportButton->setEnabled(true);
+    nameSensor({});
     desktop_.showNotice(Notice::kSensor, sensorNotice(status));
     desktop_.offerDemo(true);
     return false;
   }
-  desktop_.showNotice(Notice::kSensor, {});
+  nameSensor(sensorName());
+  desktop_.showNotice(Notice::kSensor, sensorInUseNotice(sensorShown_));
   desktop_.offerDemo(false);
+
   if (reportButton != nullptr) {
     reportButton->setTitle("Nothing to report");
     reportButton->setEnabled(false);

@@ -77,6 +77,9 @@ class Lumiwand : public ApplicationDelegate {
   void applyTick(const TickResult& tick);
   void rumble(const TickResult& tick, const FlashPlan& flash);
   void noteSensorHealth(std::int32_t status);
+  std::string sensorName() const;
+  void followSensorInUse();
+  void nameSensor(std::string name);
   void reportNotTaken(const std::string& body, const std::string& why);
   void showPowerState();
 
@@ -86,6 +89,7 @@ class Lumiwand : public ApplicationDelegate {
   OutageWatch sensorOutage_;
   // Polls the controller's power button, blade on or off.
   std::unique_ptr<Timer> buttonTimer_;
+  std::string sensorShown_;     // the sensor the status line names
   bool verdictTaken_ = false;   // the first reading's verdict is in
   bool reportPending_ = false;  // a report address waits for the desktop's answer
   // Answers that arrive after the controller is gone must not reach it.

@@ -5,7 +5,9 @@
 #include "BuildInfo.h"
 #include "app/Lumiwand.h"
 #include "app/SourceNotice.h"
+#include "motion/MachineClass.h"
 #include "motion/ReplayFileReader.h"
+#include "motion/SensorReader.h"
 #include "motion/SensorSetup.h"
 
 namespace lumiwand {
@@ -18,7 +20,9 @@ ControllerOrError buildLumiwand(Desktop& desktop, const LaunchOptions& options,
                                 ReplayFileRead replay) {
   SensorOptions sensors;
   if (options.sensor == kListSensorsChoice) {
-    return ControllerOrError{nullptr, {}, listEventSensors(sensors)};
+    const MachineSpec machine = classifyMachine(desktop.modelName());
+    return ControllerOrError{
+        nullptr, {}, listMotionSensors(sensors, sensorServiceName(machine.macType))};
   }
   sensors.replayFile = options.replayFile;
   sensors.recordFile = options.recordFile;
@@ -45,7 +49,15 @@ ControllerOrError buildLumiwand(Desktop& desktop, const LaunchOptions& options,
   Lumiwand::startNewRun();
   auto controller = std::make_unique<Lumiwand>(desktop, std::move(hardware), config);
   controller->init();
-  return ControllerOrError{std::move(controller), {}};
+  ControllerOrError made{std::move(controller), {}};
+  // A chosen sensor was there at the start, or the start was refused; only the machine's first
+  // sensor is waited for.
+  if (options.replayFile.empty() && options.sensor.empty()) {
+    const std::string_view service =
+        sensorServiceName(classifyMachine(desktop.modelName()).macType);
+    made.findSensor = [sensors, service] { return sensorToPick(sensors, service); };
+  }
+  return made;
 }
 
 }  // namespace

@@ -26,6 +26,19 @@ std::string sourceNotice(const std::string& replayFile, const std::string& recor
   return text;
 }
 
+std::string sensorInUseNotice(const std::string& name) {
+  return name.empty() ? std::string() : "Using " + name;
+}
+
+std::string sensorLostNotice(const std::string& name) {
+  return (name.empty() ? std::string("The motion sensor") : name) +
+         " disconnected: switch it on again, or try the demo";
+}
+
+std::string sensorBackNotice(const std::string& name) {
+  return name.empty() ? std::string() : name + " answers again";
+}
+
 void followReplayEnd(BladeHardware& hardware, Desktop& desktop, std::size_t readings) {
   if (readings == 0) return;
   auto taken = std::make_shared<std::size_t>(0);

@@ -44,6 +44,8 @@ std::size_t recordLength(std::int32_t structSize) {
 
 }  // namespace
 
+std::string_view sensorServiceName(std::int32_t macType) { return parametersFor(macType).name; }
+
 std::int32_t getMotion(std::int32_t macType, std::int32_t structSize, std::int32_t* sample) {
   const std::size_t length = recordLength(structSize);
   const ServiceParameters service = parametersFor(macType);

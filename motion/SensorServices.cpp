@@ -35,6 +35,8 @@ SensorRegistry& currentSensorRegistry() {
   return *services.registry;
 }
 
+std::string currentSensorName() { return currentSensorRegistry().sensorInUse(); }
+
 SampleObserver* currentSampleObserver() { return processServices().observer.get(); }
 
 }  // namespace lumiwand

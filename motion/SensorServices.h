@@ -43,6 +43,9 @@ class SensorRegistry {
   // A status other than kServiceSuccess means the lookup itself failed.
   virtual ServiceStatus findMatchingServices(
       std::string_view name, std::vector<std::unique_ptr<SensorService>>& matches) = 0;
+  // What the user would call the sensor the last lookup answered first, e.g. "Wireless
+  // Controller Motion Sensors"; empty when it answered none or names no sensor (a replay).
+  virtual std::string sensorInUse() const { return {}; }
 };
 
 // Sees every good sample that getMotion hands back.
@@ -57,6 +60,8 @@ class SampleObserver {
 void installSensorRegistry(std::shared_ptr<SensorRegistry> registry);
 void installSampleObserver(std::shared_ptr<SampleObserver> observer);
 SensorRegistry& currentSensorRegistry();
+// The process registry's sensorInUse.
+std::string currentSensorName();
 SampleObserver* currentSampleObserver();
 
 }  // namespace lumiwand

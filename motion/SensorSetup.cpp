@@ -10,9 +10,15 @@
 #include "motion/linux/ChosenSensorRegistry.h"
 #include "motion/linux/EventAccelerometers.h"
 #include "motion/linux/LinuxSensorRegistry.h"
+#include "motion/linux/SensorListing.h"
 
 namespace lumiwand {
 namespace {
+
+// --sensor list: the sensor a reading would use is marked, the others indented alike.
+constexpr std::string_view kPickedMark = "* ";
+constexpr std::string_view kOtherMark = "  ";
+constexpr std::string_view kNoSensorListed = "No motion sensor found.\n";
 
 // The recording this process's set-up started: it belongs to the run, and a later set-up (a
 // recording chosen in the window) carries it on. Weak: the installed observer owns it.
@@ -49,8 +55,21 @@ std::string sensorChoiceProblem(const SensorOptions& options) {
 
 }  // namespace
 
-std::string listEventSensors(const SensorOptions& options) {
-  return linux_sensors::describeEventAccelerometers(linux_sensors::SysfsTree(options.sysRoot));
+std::string listMotionSensors(const SensorOptions& options, std::string_view serviceName) {
+  const auto found =
+      linux_sensors::findMotionSensors(linux_sensors::SysfsTree(options.sysRoot), serviceName);
+  if (found.empty()) return std::string(kNoSensorListed);
+  std::string text;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    text.append(i == 0 ? kPickedMark : kOtherMark).append(found[i].description).append("\n");
+  }
+  return text;
+}
+
+std::string sensorToPick(const SensorOptions& options, std::string_view serviceName) {
+  const auto found = linux_sensors::findMotionSensors(linux_sensors::SysfsTree(options.sysRoot),
+                                                      serviceName, false);
+  return found.empty() ? std::string() : found.front().label;
 }
 
 std::string installSensorServices(const SensorOptions& options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "motion/ReplayFileReader.h"
 
@@ -33,7 +34,13 @@ std::string installSensorServices(const SensorOptions& options, ReplayFileRead r
 // failed, it grew to what a replay reads, or it became the file replayed), and for any other path.
 bool isRecordingTo(const std::string& path);
 
-// The input-event accelerometers under sysRoot, one line each, for --sensor list.
-std::string listEventSensors(const SensorOptions& options);
+// Every motion sensor the drivers of the service name find under sysRoot, the laptop's own and
+// input-event accelerometers alike, one line each in the order they are tried, the one that
+// would be read marked with "*", for --sensor list.
+std::string listMotionSensors(const SensorOptions& options, std::string_view serviceName);
+
+// What the user would call the sensor a reading of the service name would use now; empty when
+// there is none. Looks at sysfs only, opening nothing.
+std::string sensorToPick(const SensorOptions& options, std::string_view serviceName);
 
 }  // namespace lumiwand

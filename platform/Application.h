@@ -42,6 +42,9 @@ struct ControllerOrError {
   std::unique_ptr<ApplicationDelegate> controller;
   std::string error;
   std::string output{};
+  // For a controller that reads a sensor: what the user would call the sensor a new run would
+  // read now, empty when there is none; unset for one that reads none (a replay).
+  std::function<std::string()> findSensor{};
 };
 using ControllerFactory = std::function<ControllerOrError(Desktop&, const LaunchOptions&)>;
 

@@ -142,6 +142,8 @@ class Desktop {
     (void)level;
     (void)fadeMs;
   }
+  // Names the sensor the readings come from where the debug panel shows it; empty for none.
+  virtual void showSensorInUse(const std::string& name) { (void)name; }
   // Offers the shipped demo recording in place of a sensor this machine lacks.
   virtual void offerDemo(bool offered) { (void)offered; }
   // Whether the user wants the keyboard light flashed; when not, the blade leaves it alone.

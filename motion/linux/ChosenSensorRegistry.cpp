@@ -43,11 +43,17 @@ ChosenSensorRegistry::ChosenSensorRegistry(std::filesystem::path sysRoot, std::s
 
 ServiceStatus ChosenSensorRegistry::findMatchingServices(
     std::string_view name, std::vector<std::unique_ptr<SensorService>>& matches) {
-  if (!servedByEventDriver(name)) return others_.findMatchingServices(name, matches);
+  if (!servedByEventDriver(name)) {
+    const ServiceStatus status = others_.findMatchingServices(name, matches);
+    inUse_ = others_.sensorInUse();
+    return status;
+  }
   if (!tree_.hasFolder(kSysFolder)) return ENOENT;
   const auto probe = [&] { return probeChosenEventAccelerometers(tree_, choice_); };
   const double recordScale = recordCountsPerG(name);
-  for (const auto& device : found_.devicesFor(name, probe)) {
+  const auto& devices = found_.devicesFor(name, probe);
+  inUse_ = devices.empty() ? std::string() : devices.front().label;
+  for (const auto& device : devices) {
     matches.push_back(std::make_unique<LiveService>(device.live, recordScale));
   }
   return kServiceSuccess;

@@ -23,12 +23,14 @@ class ChosenSensorRegistry : public SensorRegistry {
 
   ServiceStatus findMatchingServices(std::string_view name,
                                      std::vector<std::unique_ptr<SensorService>>& matches) override;
+  std::string sensorInUse() const override { return inUse_; }
 
  private:
   SysfsTree tree_;
   std::string choice_;
   FoundDevices found_;
   LinuxSensorRegistry others_;
+  std::string inUse_;
 };
 
 }  // namespace lumiwand::linux_sensors

@@ -1,4 +1,5 @@
 #include <array>
+#include <string>
 
 #include "motion/linux/SensorDriver.h"
 
@@ -50,6 +51,10 @@ std::span<const SensorDriver> driversForService(std::string_view serviceName) {
 double recordCountsPerG(std::string_view serviceName) {
   const ServiceDrivers* entry = entryFor(serviceName);
   return entry != nullptr ? entry->recordCountsPerG : kSmcCountsPerG;
+}
+
+std::string laptopSensorLabel(std::string_view driverName) {
+  return "the laptop's accelerometer (" + std::string(driverName) + ")";
 }
 
 std::optional<std::string_view> firstExisting(const SysfsTree& tree,

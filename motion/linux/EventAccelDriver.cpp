@@ -63,17 +63,26 @@ EventNodeIndex& heldNodes() {
   return instance;
 }
 
-std::vector<SensorDevice> asSensorDevices(std::vector<std::shared_ptr<EventNode>> nodes) {
+std::vector<SensorDevice> asSensorDevices(const std::vector<EventAccelerometer>& found,
+                                          std::vector<std::shared_ptr<EventNode>> nodes) {
   std::vector<SensorDevice> devices;
-  for (auto& node : nodes) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
     SensorDevice device;
-    device.live = std::move(node);
+    device.live = std::move(nodes[i]);
+    device.label = eventSensorLabel(found[i]);
     devices.push_back(std::move(device));
   }
   return devices;
 }
 
-std::string describe(const EventAccelerometer& device) {
+}  // namespace
+
+std::string eventSensorLabel(const EventAccelerometer& device) {
+  // One that names itself nothing is called by its node.
+  return escapeControlCharacters(device.name.empty() ? device.nodeName : device.name);
+}
+
+std::string describeEventAccelerometer(const EventAccelerometer& device) {
   // The name is the device's own text: it must not reach the terminal as escape sequences or
   // forge a line of the list.
   std::string line = escapeControlCharacters(device.node.string()) + ": \"" +
@@ -91,25 +100,16 @@ std::string describe(const EventAccelerometer& device) {
   return line;
 }
 
-}  // namespace
-
 std::vector<SensorDevice> probeEventAccelerometers(const SysfsTree& tree) {
-  return asSensorDevices(heldNodes().nodesFor(tree, findEventAccelerometers(tree)));
+  const auto found = findEventAccelerometers(tree);
+  return asSensorDevices(found, heldNodes().nodesFor(tree, found));
 }
 
 std::vector<SensorDevice> probeChosenEventAccelerometers(const SysfsTree& tree,
                                                          std::string_view choice) {
   auto found = findEventAccelerometers(tree);
   std::erase_if(found, [&](const auto& device) { return !matchesSensorChoice(device, choice); });
-  return asSensorDevices(heldNodes().nodesFor(tree, found));
-}
-
-std::string describeEventAccelerometers(const SysfsTree& tree) {
-  const auto found = findEventAccelerometers(tree);
-  if (found.empty()) return "No input-event accelerometer found.\n";
-  std::string text;
-  for (const auto& device : found) text.append(describe(device)).append("\n");
-  return text;
+  return asSensorDevices(found, heldNodes().nodesFor(tree, found));
 }
 
 }  // namespace lumiwand::linux_sensors

@@ -34,8 +34,10 @@ bool matchesSensorChoice(const EventAccelerometer& device, std::string_view choi
 std::vector<SensorDevice> probeChosenEventAccelerometers(const SysfsTree& tree,
                                                          std::string_view choice);
 
-// What --sensor list prints: one line per accelerometer (node, name, kind, counts per g, whether
-// it can be opened), or one line saying there is none.
-std::string describeEventAccelerometers(const SysfsTree& tree);
+// What the window calls the device: its own name, escaped.
+std::string eventSensorLabel(const EventAccelerometer& device);
+
+// The device's line in --sensor list: node, name, kind, counts per g, whether it can be opened.
+std::string describeEventAccelerometer(const EventAccelerometer& device);
 
 }  // namespace lumiwand::linux_sensors

@@ -87,12 +87,17 @@ ServiceStatus LinuxSensorRegistry::findMatchingServices(
   const auto probe = [&] {
     std::vector<SensorDevice> devices;
     for (const auto& driver : driversForService(name)) {
-      for (auto& device : driver.probe(tree_)) devices.push_back(std::move(device));
+      for (auto& device : driver.probe(tree_)) {
+        if (device.label.empty()) device.label = laptopSensorLabel(driver.name);
+        devices.push_back(std::move(device));
+      }
     }
     return devices;
   };
   const double recordScale = recordCountsPerG(name);
-  for (const auto& device : found_.devicesFor(name, probe)) {
+  const auto& devices = found_.devicesFor(name, probe);
+  inUse_ = devices.empty() ? std::string() : devices.front().label;
+  for (const auto& device : devices) {
     matches.push_back(std::make_unique<SysfsService>(device, reader_, recordScale));
   }
   return kServiceSuccess;

@@ -34,11 +34,13 @@ class LinuxSensorRegistry : public SensorRegistry {
 
   ServiceStatus findMatchingServices(std::string_view name,
                                      std::vector<std::unique_ptr<SensorService>>& matches) override;
+  std::string sensorInUse() const override { return inUse_; }
 
  private:
   SysfsTree tree_;
   std::shared_ptr<BoundedReader> reader_;
   FoundDevices found_;
+  std::string inUse_;
 };
 
 }  // namespace lumiwand::linux_sensors

@@ -22,6 +22,9 @@ struct SensorDevice {
   std::vector<std::filesystem::path> files;
   std::function<std::optional<SensorRecord>(std::span<const std::string> texts)> decode;
   std::shared_ptr<LiveSensor> live = nullptr;
+  // What the window calls it: a controller's own name, or the laptop's accelerometer and its
+  // driver. Empty until the registry names it after the driver that found it.
+  std::string label = {};
 };
 
 // One accelerometer driver: probe answers the devices it finds under the tree, best first.
@@ -44,6 +47,10 @@ std::span<const SensorDriver> driversForService(std::string_view serviceName);
 // The counts per g of the records a service name answers, for a sensor that measures in g and
 // so can serve any class (a live one).
 double recordCountsPerG(std::string_view serviceName);
+
+// What the window calls a sensor of the machine's own that a driver found, e.g. "the laptop's
+// accelerometer (applesmc)".
+std::string laptopSensorLabel(std::string_view driverName);
 
 // The first of the candidate paths that exists in the tree, or nullopt.
 std::optional<std::string_view> firstExisting(const SysfsTree& tree,

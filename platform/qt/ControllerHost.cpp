@@ -31,6 +31,12 @@ void ControllerHost::replay(const std::string& file, ReplayDone done) {
                       });
 }
 
+std::string ControllerHost::startOnSensor(const std::string& name) {
+  desktop_.log("Motion sensor found: " + name + "; starting a new run on it");
+  // No recording to read: preparing is quick enough for the window's thread.
+  return build(preparer_(options_, {}), options_);
+}
+
 std::string ControllerHost::build(const ControllerFactory& factory, const LaunchOptions& options) {
   ControllerOrError made = factory(desktop_, options);
   if (!made.controller && made.error.empty() && !made.output.empty()) {
@@ -42,6 +48,7 @@ std::string ControllerHost::build(const ControllerFactory& factory, const Launch
   }
   // The old controller's timers and outlets go before the new one takes the window.
   controller_ = std::move(made.controller);
+  findSensor_ = std::move(made.findSensor);
   if (window_ != nullptr) handWindowTo(*controller_);
   return {};
 }

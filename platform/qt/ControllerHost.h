@@ -37,6 +37,12 @@ class ControllerHost : public ApplicationDelegate {
   void replay(const std::string& file, ReplayDone done);
   // True while a file chosen in the window is being read.
   bool loading() const { return background_.busy(); }
+  // What the user would call the sensor a new run would read now; empty when there is none or
+  // the running controller reads no sensor.
+  std::string findSensor() const { return findSensor_ ? findSensor_() : std::string(); }
+  // A new run on a sensor that appeared after the start, built as at the start; the factory's
+  // error, or empty.
+  std::string startOnSensor(const std::string& name);
   // What the factory printed instead of starting (a listing the user asked for), or empty.
   const std::string& output() const { return output_; }
   // Ends the controller before the window and the desktop it uses; a file still loading is
@@ -64,6 +70,7 @@ class ControllerHost : public ApplicationDelegate {
   MainWindow* window_ = nullptr;
   std::unique_ptr<ApplicationDelegate> controller_;
   std::string output_;
+  std::function<std::string()> findSensor_;
   // Last, so that it goes first: nothing it hands back may reach a host being destroyed.
   BackgroundPreparer background_;
 };

@@ -32,6 +32,8 @@ constexpr const char* kDemoBesideBinary = "../share/lumiwand/motion/demo.motion"
 constexpr const char* kRecordingFilter = "Motion recordings (*.motion);;All files (*)";
 // Wide enough for the widest readout a tick writes ("-2147483648") in the fixed-width font.
 constexpr int kReadoutCharacters = 11;
+const QString kNoSensorInUse = QStringLiteral("Sensor: none");
+const QString kSensorInUsePrefix = QStringLiteral("Sensor: ");
 
 void useFixedFont(QWidget* widget) {
   widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -283,6 +285,14 @@ void MainWindow::showPreferences() {
       },
       window_.get());
   dialog.exec();
+}
+
+void MainWindow::showSensorInUse(const std::string& name) {
+  const QString text =
+      name.empty() ? kNoSensorInUse : kSensorInUsePrefix + QString::fromStdString(name);
+  debugUi_->sensorInUse->setText(text);
+  // A label's accessible name is its fixed title; a screen reader reads what it says here.
+  debugUi_->sensorInUse->setAccessibleDescription(text);
 }
 
 }  // namespace lumiwand::qt

@@ -64,6 +64,7 @@ class MainWindow : public WindowView {
   void offerDemo(bool offered) override;
   // While a check runs its menu item is off, so a second click cannot queue another.
   void showUpdateCheckRunning(bool running) override;
+  void showSensorInUse(const std::string& name) override;
 
   QMainWindow& window() { return *window_; }
   QWidget& debugPanel() { return *debugPanel_; }

@@ -15,6 +15,7 @@
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/ProcessGuards.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/SensorArrivalWatch.h"
 #include "platform/qt/SignalQuit.h"
 #include "platform/qt/SystemLog.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr const char* kApplicationName = "lumiwand";
 constexpr const char* kSoundsTopic = "sounds";
 constexpr const char* kOffscreenPlatform = "offscreen";
+// Where the kernel puts input nodes; a controller switched on adds one.
+constexpr const char* kInputNodes = "/dev/input";
 constexpr const char* kOffscreenNotice =
     "No display found (DISPLAY and WAYLAND_DISPLAY are unset): running on the offscreen "
     "platform";
@@ -118,6 +121,15 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
   // fonts and the interface description (tens of milliseconds, far more on a busy machine).
   // What it tells the view meanwhile, the desktop keeps until the window is there.
   ControllerHost controller(preparer, desktop, options);
+  // While the demo is offered, no sensor answers: a controller switched on later starts a new run.
+  SensorArrivalWatch arrivals(
+      kInputNodes, [&controller] { return controller.findSensor(); },
+      [&controller, &desktop](const std::string& name) {
+        if (const std::string problem = controller.startOnSensor(name); !problem.empty()) {
+          desktop.log("Could not start on " + name + ": " + problem);
+        }
+      });
+  desktop.onDemoOffered([&arrivals](bool offered) { arrivals.setWatching(offered); });
   const std::string problem = controller.start();
   if (problem.empty() && !controller.output().empty()) {
     printToStandardOutput(controller.output());
@@ -146,6 +158,7 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
   // the hardware it holds is given back (the keyboard light's level) while the D-Bus
   // machinery that may carry it still runs: it goes with the application object.
   controller.stop();
+  desktop.onDemoOffered({});
   desktop.attachView(nullptr);
   return code;
 }

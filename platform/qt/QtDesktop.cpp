@@ -158,6 +158,12 @@ void QtDesktop::showGlow(int level, int fadeMs) {
 void QtDesktop::offerDemo(bool offered) {
   demoOffered_ = offered;
   if (view_ != nullptr) view_->offerDemo(offered);
+  if (demoListener_) demoListener_(offered);
+}
+
+void QtDesktop::showSensorInUse(const std::string& name) {
+  sensorInUse_ = name;
+  if (view_ != nullptr) view_->showSensorInUse(name);
 }
 
 void QtDesktop::showUpdateCheckRunning(bool running) {
@@ -171,6 +177,7 @@ void QtDesktop::attachView(WindowView* view) {
   for (const auto& [topic, text] : notices_) view_->showNotice(topic, text);
   view_->offerDemo(demoOffered_);
   view_->showUpdateCheckRunning(updateCheckRunning_);
+  view_->showSensorInUse(sensorInUse_);
   if (glow_) view_->showGlow(glow_->level, glow_->fadeMs);
 }
 

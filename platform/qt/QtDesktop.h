@@ -42,6 +42,7 @@ class WindowView {
   virtual void showGlow(int level, int fadeMs) = 0;
   virtual void offerDemo(bool offered) = 0;
   virtual void showUpdateCheckRunning(bool running) { (void)running; }
+  virtual void showSensorInUse(const std::string& name) { (void)name; }
 };
 
 // How long xdg-open may run before the address counts as taken: a mail program started in the
@@ -83,6 +84,11 @@ class QtDesktop final : public Desktop {
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
   void showUpdateCheckRunning(bool running) override;
+  void showSensorInUse(const std::string& name) override;
+  // Told each time the demo is offered or withdrawn: offered while no sensor can be read.
+  void onDemoOffered(std::function<void(bool offered)> listener) {
+    demoListener_ = std::move(listener);
+  }
   bool keyboardFlashWanted() const override { return preferences_.flashKeyboard(); }
   unsigned controllerPowerButton() const override { return preferences_.controllerPowerButton(); }
   bool controllerRumbleWanted() const override { return preferences_.rumbleOnStrikes(); }
@@ -110,6 +116,8 @@ class QtDesktop final : public Desktop {
   std::map<Notice, std::string> notices_;
   bool demoOffered_ = false;
   bool updateCheckRunning_ = false;
+  std::string sensorInUse_;
+  std::function<void(bool offered)> demoListener_;
   // The last glow request, for a view attached after it: the controller starts before the window.
   struct GlowRequest {
     int level = 0;

@@ -44,6 +44,7 @@ class LumiwandFixture : public ::testing::Test {
     hw.setKbBrightness = [this](int, int) { return lightResult; };
     hw.now = [this] { return seedTime; };
     hw.monotonicNow = [this] { return clock; };
+    hw.sensorName = [this] { return sensorName; };
     return hw;
   }
 
@@ -75,6 +76,7 @@ class LumiwandFixture : public ::testing::Test {
   Reading lastReading{kMotionOk, {0, 0, 0}};
   int lightLevel = 0;
   int lightResult = kLightTaken;
+  std::string sensorName;  // what the registry calls the sensor read; empty: none named
   std::time_t seedTime = 1'700'000'000;
   std::chrono::steady_clock::time_point clock =
       std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

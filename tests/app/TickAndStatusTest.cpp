@@ -141,6 +141,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, SensorOutageLog, ::testing::Values(
 ));
 // clang-format on
 
+// The status line names the sensor in use from the first good reading on, says when it has
+// stopped answering and when it answers again, and follows a newer sensor that takes over.
+TEST_F(Tick, TheStatusLineNamesTheSensorInUseAndFollowsIt) {
+  const std::string controllerName = "Wireless Controller Motion Sensors";
+  sensorName = controllerName;
+  start();
+  tick();
+  EXPECT_EQ(desktop.notice(Notice::kSensor), "Using Wireless Controller Motion Sensors");
+  struct Step {
+    const char* ticks;  // g good, f failed (-2, the sensor went), 100 ms apart
+    std::string name;   // what the registry calls the sensor meanwhile
+    std::string notice;
+  };
+  const std::vector<Step> steps{
+      {"gggg", controllerName, "Using " + controllerName},
+      {"fff", "", "Using " + controllerName},  // not yet an outage
+      {"fffff", "", controllerName + " disconnected: switch it on again, or try the demo"},
+      {"ggg", controllerName,
+       controllerName + " disconnected: switch it on again, or try the demo"},
+      {"ggg", controllerName, controllerName + " answers again"},
+      {"gg", "Pro Controller IMU", "Using Pro Controller IMU"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.ticks);
+    sensorName = step.name;
+    for (const char* t = step.ticks; *t != '\0'; ++t) {
+      readings = {*t == 'g' ? Reading{1, {0, 0, 0}} : Reading{-2, {}}};
+      tick();
+    }
+    EXPECT_EQ(desktop.notice(Notice::kSensor), step.notice);
+  }
+}
+
+TEST_F(Tick, ASensorWithoutANameLeavesTheStatusLineAlone) {
+  start();
+  tick();
+  EXPECT_EQ(desktop.notice(Notice::kSensor), "");
+}
+
 TEST_F(Tick, PowerCycleKeepsHistoryAndIsNoFirstTick) {
   readings = {{1, {30, 0, 10}}, {-2, {}}};
   start();

@@ -5,7 +5,9 @@ laptop sensor at all); its one accelerometer is a DualSense's motion-sensor even
 umockdev from tests/motion/evdev: the device lies flat (1 g on its y axis, which is not read) and
 its events come from an evemu file written here. Checked: at rest the blade ticks without gestures;
 swung hard it swings and strikes, and --record writes what it read; unplugged it holds still and
-plugged back it runs on; a node the user may not read is status -3.
+plugged back it runs on; switched on after a start without it, it starts a new run that the status
+line names, and the status line says when it goes and when it is back; a node the user may not read
+is status -3.
 """
 
 import os
@@ -13,6 +15,7 @@ import re
 import subprocess
 import unittest
 
+import diagnostics_ui as ui
 import lumiwand_e2e as e2e
 
 MODEL = "To Be Filled By O.E.M."
@@ -20,6 +23,16 @@ MACHINE_CLASS = 4
 FIXTURES = os.path.join(e2e.SOURCE_DIR, "tests", "motion", "evdev")
 NODE = "/dev/input/event2"
 SYSFS_DEVICE = "sys/devices/virtual/misc/uhid/0005:054C:0CE6.0001"
+
+CONTROLLER = "Sony Interactive Entertainment DualSense Wireless Controller Motion Sensors"
+STATUS_LINE = "Status line"
+SENSOR_IN_USE = "Sensor in use"
+NO_SENSOR = "No motion sensor found on this computer"
+USING = "Using " + CONTROLLER
+DISCONNECTED = CONTROLLER + " disconnected: switch it on again, or try the demo"
+ANSWERS_AGAIN = CONTROLLER + " answers again"
+# How soon a controller switched on after the start must be in use and named.
+PICKUP_DEADLINE = 3.0
 
 COUNTS_PER_G = 8192  # the DualSense's resolution
 ABS_X, ABS_Z = 0, 2
@@ -51,6 +64,10 @@ def evemu(values):
         lines += ["E: %.6f 0003 %04x %d" % (when, ABS_X, x), "E: %.6f 0003 %04x %d" % (when, ABS_Z, z),
                   "E: %.6f 0000 0000 0" % when]
     return "\n".join(lines) + "\n"
+
+
+def status_line(widgets):
+    return widgets.refresh(widgets.find(STATUS_LINE)).description
 
 
 def readings(count, pattern):
@@ -146,21 +163,75 @@ class ControllerSensorTest(unittest.TestCase):
         back = app.wait_for_line(r"Motion sensor answers again$", e2e.EVENT_DEADLINE, replugged)
         self.wait_for_ticks(app, 5, "after the controller came back", back.index)
 
+    def plug(self, app, present):
+        """Switches the controller on or off: its sysfs device and its node come or go together."""
+        device = os.path.join(app.umockdev_dir(), SYSFS_DEVICE)
+        node = os.path.join(app.umockdev_dir(), NODE.lstrip("/"))
+        away = os.path.join(app.umockdev_dir(), "event-node.unplugged")
+        if present:
+            os.rename(device + ".unplugged", device)
+            os.rename(away, node)
+        else:
+            os.rename(device, device + ".unplugged")
+            os.rename(node, away)
+
+    def test_controller_switched_on_after_the_start_is_picked_up_and_named(self):
+        # The controller is off when the app starts: the testbed has its device and node put away.
+        switched_off = ["sh", "-c", 'mv "$UMOCKDEV_DIR/$1" "$UMOCKDEV_DIR/$1.unplugged" && '
+                        'mv "$UMOCKDEV_DIR$2" "$UMOCKDEV_DIR/event-node.unplugged" && shift 2 && exec "$@"',
+                        "switched-off", SYSFS_DEVICE, NODE]
+        app = self.start(self.rest, inside=switched_off)
+        app.wait_for_line(r"^No motion sensor available$", e2e.EVENT_DEADLINE)
+        widgets = self.session.widgets(app)
+        widgets.wait_for(lambda: (status_line(widgets) == NO_SENSOR, status_line(widgets)),
+                         "the status line to read %r" % NO_SENSOR)
+
+        switched_on = app.stderr_lines()[-1].index
+        self.plug(app, True)
+        widgets.wait_for(lambda: (status_line(widgets) == USING, status_line(widgets)),
+                         "the status line to name the controller switched on", PICKUP_DEADLINE)
+        app.wait_for_line(r"Motion sensor found: %s; starting a new run on it$" % re.escape(CONTROLLER),
+                          e2e.EVENT_DEADLINE, switched_on)
+        self.wait_for_ticks(app, 5, "from the controller switched on after the start", switched_on)
+        ui.show_debug_panel(app, widgets)
+        sensor = widgets.find(SENSOR_IN_USE)
+        named = lambda: widgets.refresh(sensor).description
+        widgets.wait_for(lambda: (named() == "Sensor: " + CONTROLLER, named()),
+                         "the debug panel to name the controller")
+
+        unplugged = app.stderr_lines()[-1].index
+        self.plug(app, False)
+        app.wait_for_line(r"Motion sensor stopped answering \(status -2\)", e2e.EVENT_DEADLINE, unplugged)
+        widgets.wait_for(lambda: (status_line(widgets) == DISCONNECTED, status_line(widgets)),
+                         "the status line to say the controller went")
+
+        replugged = app.stderr_lines()[-1].index
+        self.plug(app, True)
+        app.wait_for_line(r"Motion sensor answers again$", e2e.EVENT_DEADLINE, replugged)
+        widgets.wait_for(lambda: (status_line(widgets) == ANSWERS_AGAIN, status_line(widgets)),
+                         "the status line to say the controller is back")
+        self.assertTrue(app.running(), app.stderr_tail())
+
     def test_sensor_option_lists_and_chooses(self):
-        testbed = ["umockdev-run", "-d", self.machine,
-                   "-d", os.path.join(FIXTURES, "dualsense-motion.umockdev"),
-                   "-i", "%s=%s" % (NODE, os.path.join(FIXTURES, "dualsense-flat.ioctl")), "--"]
+        laptop = self.session.write("laptop.umockdev", e2e.umockdev_description(
+            [e2e.dmi_device("MacBookPro5,4"), e2e.applesmc_device(-3, 250, 12)]))
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy")
         listed = re.escape('%s: "Sony Interactive Entertainment DualSense Wireless Controller Motion '
                            'Sensors", PlayStation controller, 8192 counts per g, can be opened' % NODE)
+        applesmc = re.escape("the laptop's accelerometer (applesmc): /%s/position" % e2e.APPLESMC_DEVICE_PATH)
         cases = [
-            # arguments, exit status, standard output, standard error
-            (["--sensor", "list"], 0, "^%s\n$" % listed, "^$"),
-            (["--sensor", "xbox"], 2, "^$",
+            # machine, arguments, exit status, standard output, standard error
+            (self.machine, ["--sensor", "list"], 0, "^\\* %s\n$" % listed, "^$"),
+            # The laptop's own sensor is read before a controller, and both are listed.
+            (laptop, ["--sensor", "list"], 0, "^\\* %s\n  %s\n$" % (applesmc, listed), "^$"),
+            (self.machine, ["--sensor", "xbox"], 2, "^$",
              '^lumiwand: --sensor: no input-event accelerometer matches "xbox" [^\n]*\n$'),
         ]
-        for arguments, status, out, err in cases:
-            with self.subTest(arguments):
+        for machine, arguments, status, out, err in cases:
+            with self.subTest(machine=os.path.basename(machine), arguments=arguments):
+                testbed = ["umockdev-run", "-d", machine,
+                           "-d", os.path.join(FIXTURES, "dualsense-motion.umockdev"),
+                           "-i", "%s=%s" % (NODE, os.path.join(FIXTURES, "dualsense-flat.ioctl")), "--"]
                 result = subprocess.run(testbed + [e2e.BIN] + arguments, env=env, capture_output=True,
                                         text=True, timeout=e2e.START_DEADLINE, stdin=subprocess.DEVNULL)
                 self.assertEqual(status, result.returncode, result.stdout + result.stderr)

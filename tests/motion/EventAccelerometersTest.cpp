@@ -290,7 +290,7 @@ TEST_F(EventAccelerometerTest, AChoiceByAStableLinkOrWithATrailingSlashFindsTheD
 }
 
 TEST_F(EventAccelerometerTest, TheListNamesEachNodeWithItsScaleAndAccess) {
-  const std::string list = listEventSensors(SensorOptions{});
+  const std::string list = listMotionSensors(SensorOptions{}, "SMCMotionSensor");
   EXPECT_NE(list.find("/dev/input/event2: \"Sony Interactive Entertainment DualSense Wireless "
                       "Controller Motion Sensors\", PlayStation controller, 8192 counts per g, "
                       "can be opened\n"),

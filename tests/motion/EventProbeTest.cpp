@@ -163,16 +163,91 @@ TEST_F(EventProbeTest, TheListShowsADevicesOwnNameEscapedOnItsOneLine) {
           "Evil\x1b]0;owned\x07 Accelerometer\n/dev/input/event9: \"forged\", accelerometer");
   SensorOptions options;
   options.sysRoot = sys_.root();
-  const std::string list = listEventSensors(options);
+  const std::string list = listMotionSensors(options, "SMCMotionSensor");
   EXPECT_EQ(list.find('\x1b'), std::string::npos) << list;
   EXPECT_EQ(list.find('\x07'), std::string::npos) << list;
   ASSERT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
-  EXPECT_EQ(list.rfind((sys_.root() / "dev/input/event7").string() +
+  EXPECT_EQ(list.rfind("* " + (sys_.root() / "dev/input/event7").string() +
                            ": \"Evil\\x1b]0;owned\\x07 Accelerometer\\x0a/dev/input/event9: "
                            "\"forged\", accelerometer\", accelerometer, ",
                        0),
             0U)
       << list;
+}
+
+// --sensor list shows every sensor the machine's drivers find, the laptop's own ones included,
+// in the order a reading tries them, and marks the one a reading uses; the watch for a sensor
+// that appears asks for that one's name.
+TEST_F(EventProbeTest, TheListHasEverySensorAndMarksTheOneRead) {
+  const std::string iio = "sys/bus/iio/devices/iio:device0";
+  const std::string kRoot = "ROOT";
+  struct Case {
+    const char* name;
+    bool laptopSensor;
+    bool controller;
+    std::vector<std::string> lines;  // how each line starts; kRoot stands for the tree's root
+    std::string picked;
+  };
+  const std::string controllerLine =
+      "ROOT/dev/input/event7: \"Wireless Controller Motion Sensors\", PlayStation controller, "
+      "counts per g unknown, cannot be opened: ";
+  const std::vector<Case> cases{
+      {"laptop sensor and controller",
+       true,
+       true,
+       {"* the laptop's accelerometer (iio-accel): ROOT/" + iio + "/in_accel_x_raw",
+        "  " + controllerLine},
+       "the laptop's accelerometer (iio-accel)"},
+      {"controller alone",
+       false,
+       true,
+       {"* " + controllerLine},
+       "Wireless Controller Motion Sensors"},
+      {"laptop sensor alone",
+       true,
+       false,
+       {"* the laptop's accelerometer (iio-accel): ROOT/" + iio + "/in_accel_x_raw"},
+       "the laptop's accelerometer (iio-accel)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempSysfs sys;
+    sys.folder("sys/class/input");
+    if (c.laptopSensor) {
+      for (const char* axis : {"x", "y", "z"}) {
+        sys.write(iio + "/in_accel_" + axis + "_raw", "0\n");
+      }
+    }
+    SensorOptions options;
+    options.sysRoot = sys.root();
+    if (c.controller) {
+      sys.write("sys/devices/virtual/input/input40/name", "Wireless Controller Motion Sensors\n");
+      sys.write("sys/devices/virtual/input/input40/properties", "40\n");
+      sys.write("sys/devices/virtual/input/input40/capabilities/abs", "7\n");
+      sys.folder("sys/class/input/event7");
+      sys.link("sys/class/input/event7/device", "../../../devices/virtual/input/input40");
+      sys.write("dev/input/event7", "");
+    }
+    const std::string list = listMotionSensors(options, "SMCMotionSensor");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end = 0; (end = list.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      lines.push_back(list.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), c.lines.size()) << list;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string expected = c.lines[i];
+      expected.replace(expected.find(kRoot), kRoot.size(), sys.root().string());
+      EXPECT_EQ(lines[i].rfind(expected, 0), 0U) << lines[i] << "\nexpected: " << expected;
+    }
+    EXPECT_EQ(sensorToPick(options, "SMCMotionSensor"), c.picked);
+  }
+  TempSysfs none;
+  none.folder("sys");
+  SensorOptions nothing;
+  nothing.sysRoot = none.root();
+  EXPECT_EQ(listMotionSensors(nothing, "SMCMotionSensor"), "No motion sensor found.\n");
+  EXPECT_EQ(sensorToPick(nothing, "SMCMotionSensor"), "");
 }
 
 }  // namespace
