@@ -13,7 +13,7 @@ constexpr const char* kLoadingText = "Loading…";
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent)
-    : QWidget(parent), label_(new QLabel(this)), demo_(new QPushButton("Try the &demo", this)) {
+    : QWidget(parent), label_(new QLabel(this)), demo_(new QPushButton("&Try the demo", this)) {
   setObjectName("statusLine");
   label_->setObjectName("statusText");
   // No accessible name of its own: a screen reader reads the text the line shows (a name other

@@ -2,6 +2,7 @@
 // the status line's choice of what to say, and the About box.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -115,6 +118,27 @@ std::optional<std::string> replayAndWait(ControllerHost& host, const std::string
 
 // The first controller starts before the window is built (its init plays the start sound) and
 // gets the outlets once the window is there; a recording chosen later gets them at once.
+// Alt and a letter must reach one control: with two on the same letter the key only cycles the
+// focus between them, and neither acts.
+TEST_F(WindowViewTest, NoMnemonicIsUsedTwiceInTheWindow) {
+  std::map<QChar, QStringList> owners;
+  const auto note = [&owners](const QString& text) {
+    const qsizetype at = text.indexOf('&');
+    if (at >= 0 && at + 1 < text.size() && text[at + 1] != '&') {
+      owners[text[at + 1].toLower()] << text;
+    }
+  };
+  for (const QAbstractButton* button : window->window().findChildren<QAbstractButton*>()) {
+    note(button->text());
+  }
+  for (const QAction* menu : window->window().menuBar()->actions()) note(menu->text());
+  ASSERT_FALSE(owners.empty());
+  for (const auto& [letter, texts] : owners) {
+    EXPECT_EQ(texts.size(), 1) << "Alt+" << QString(letter).toStdString() << ": "
+                               << texts.join(", ").toStdString();
+  }
+}
+
 TEST_F(WindowViewTest, ARecordingReplacesTheControllerAndABadOneLeavesItRunning) {
   Factory factory;
   factory.refuse = "/recordings/bad.motion";
