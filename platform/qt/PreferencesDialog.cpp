@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -11,6 +12,15 @@
 #include "platform/qt/Preferences.h"
 
 namespace lumiwand::qt {
+namespace {
+
+// An arrow key moves the volume in steps a listener can hear; Page Up and Down in quarters.
+constexpr int kVolumeStep = 5;
+constexpr int kVolumePageStep = 25;
+
+QString volumeText(int volume) { return QString::number(volume) + " %"; }
+
+}  // namespace
 
 PreferencesDialog::PreferencesDialog(Preferences& preferences,
                                      const std::function<void()>& onChange, QWidget* parent)
@@ -22,9 +32,20 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
   volume->setObjectName("soundVolume");
   volume->setRange(0, Preferences::kMaxVolume);
   volume->setValue(preferences.soundVolume());
+  volume->setSingleStep(kVolumeStep);
+  volume->setPageStep(kVolumePageStep);
   volume->setAccessibleName("Sound volume");
   auto* volumeLabel = new QLabel("Sound &volume:", this);
   volumeLabel->setBuddy(volume);
+  auto* volumeValue = new QLabel(volumeText(volume->value()), this);
+  volumeValue->setObjectName("soundVolumeValue");
+  // As wide as its widest value, so the slider does not shift while it moves.
+  volumeValue->setMinimumWidth(
+      volumeValue->fontMetrics().horizontalAdvance(volumeText(Preferences::kMaxVolume)));
+  volumeValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* volumeRow = new QHBoxLayout;
+  volumeRow->addWidget(volume, 1);
+  volumeRow->addWidget(volumeValue);
 
   auto* flash = new QCheckBox("&Flash the keyboard light", this);
   flash->setObjectName("flashKeyboard");
@@ -52,7 +73,7 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
   rumble->setChecked(preferences.rumbleOnStrikes());
 
   auto* form = new QFormLayout;
-  form->addRow(volumeLabel, volume);
+  form->addRow(volumeLabel, volumeRow);
   form->addRow(flash);
   form->addRow(glow);
   form->addRow(powerButtonLabel, powerButton);
@@ -63,7 +84,8 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
   layout->addWidget(buttons);
 
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(volume, &QSlider::valueChanged, this, [&preferences, onChange](int value) {
+  connect(volume, &QSlider::valueChanged, this, [&preferences, onChange, volumeValue](int value) {
+    volumeValue->setText(volumeText(value));
     preferences.setSoundVolume(value);
     onChange();
   });

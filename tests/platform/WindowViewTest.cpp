@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,6 +34,7 @@
 #include "platform/qt/BladeGlow.h"
 #include "platform/qt/ControllerHost.h"
 #include "platform/qt/MainWindow.h"
+#include "platform/qt/PreferencesDialog.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/StatusLine.h"
 #include "tests/support/QtTestApplication.h"
@@ -120,6 +122,20 @@ std::optional<std::string> replayAndWait(ControllerHost& host, const std::string
 // gets the outlets once the window is there; a recording chosen later gets them at once.
 // Alt and a letter must reach one control: with two on the same letter the key only cycles the
 // focus between them, and neither acts.
+TEST_F(WindowViewTest, TheVolumeMovesInAudibleStepsAndShowsItsValue) {
+  PreferencesDialog dialog(
+      desktop->preferences(), [] {}, nullptr);
+  auto* slider = dialog.findChild<QSlider*>("soundVolume");
+  auto* shown = dialog.findChild<QLabel*>("soundVolumeValue");
+  ASSERT_NE(slider, nullptr);
+  ASSERT_NE(shown, nullptr);
+  slider->setValue(50);
+  slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(slider->value(), 55);
+  EXPECT_EQ(shown->text(), "55 %");
+  EXPECT_EQ(desktop->preferences().soundVolume(), 55);
+}
+
 TEST_F(WindowViewTest, NoMnemonicIsUsedTwiceInTheWindow) {
   std::map<QChar, QStringList> owners;
   const auto note = [&owners](const QString& text) {
