@@ -166,6 +166,8 @@ struct ArgumentBytesCase {
   QString text;  // how it reads; empty: not checked (it holds stray bytes)
 };
 
+void PrintTo(const ArgumentBytesCase& c, std::ostream* os) { *os << c.name; }
+
 class ArgumentBytesTest : public ::testing::TestWithParam<ArgumentBytesCase> {};
 
 TEST_P(ArgumentBytesTest, ComeBackAsTheyWere) {

@@ -167,6 +167,8 @@ struct EndlessCase {
   bool leftUnread = true;
 };
 
+void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
+
 class EndlessServiceTest : public ::testing::TestWithParam<EndlessCase> {};
 
 // Far past the cap; a client that never stops reading reaches it in a few seconds on loopback.
