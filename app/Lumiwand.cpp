@@ -299,6 +299,7 @@ void Lumiwand::report() {
   // waits so that one click sends one report.
   reportPending_ = true;
   if (reportButton != nullptr) reportButton->setEnabled(false);
+  desktop_.showNotice(Notice::kReport, kReportHandingOffNotice);
   std::weak_ptr<bool> alive = alive_;
   desktop_.handOffUrl(address, [this, alive, body](const HandOff& result) {
     if (alive.expired()) return;

@@ -10,6 +10,11 @@ namespace lumiwand {
 // empty for a good reading. The codes stay in the debug panel; this is for the user.
 std::string sensorNotice(std::int32_t status);
 
+// What the status line says at once when the report goes to the desktop: finding and starting a
+// mail program can take seconds, and a click should answer within a moment.
+inline constexpr const char* kReportHandingOffNotice =
+    "Handing the report to your mail program\u2026";
+
 // What the status line says when no program took the error report, so the user can still send
 // it by hand; copied says whether its text made it onto the clipboard.
 std::string reportNotTakenNotice(std::string_view mailbox, bool copied);

@@ -87,11 +87,14 @@ TEST_F(ReportHandOff, WhileTheDesktopDecidesTheButtonWaitsAndNothingIsSentTwice)
   controller->report();
   EXPECT_FALSE(desktop.reportButton.isEnabled());
   EXPECT_EQ(desktop.reportButton.title(), kTitle);
+  // The click answers at once, before any mail program has said a word.
+  EXPECT_EQ(desktop.notice(Notice::kReport), "Handing the report to your mail program\u2026");
   controller->report();
   EXPECT_EQ(desktop.openedUrls.size(), 1u);
   ASSERT_EQ(desktop.pendingHandOffs.size(), 1u);
   desktop.pendingHandOffs[0](HandOff{true, {}});
   EXPECT_EQ(desktop.reportButton.title(), "Thank you!");
+  EXPECT_EQ(desktop.notice(Notice::kReport), "");
 }
 
 TEST_F(ReportHandOff, AnAnswerAfterTheControllerIsGoneIsDropped) {
