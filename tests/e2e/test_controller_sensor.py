@@ -25,7 +25,6 @@ NODE = "/dev/input/event2"
 SYSFS_DEVICE = "sys/devices/virtual/misc/uhid/0005:054C:0CE6.0001"
 
 CONTROLLER = "Sony Interactive Entertainment DualSense Wireless Controller Motion Sensors"
-STATUS_LINE = "Status line"
 SENSOR_IN_USE = "Sensor in use"
 NO_SENSOR = "No motion sensor found on this computer"
 USING = "Using " + CONTROLLER
@@ -67,7 +66,7 @@ def evemu(values):
 
 
 def status_line(widgets):
-    return widgets.refresh(widgets.find(STATUS_LINE)).description
+    return ui.status_line_text(widgets)
 
 
 def readings(count, pattern):
@@ -225,7 +224,8 @@ class ControllerSensorTest(unittest.TestCase):
             # The laptop's own sensor is read before a controller, and both are listed.
             (laptop, ["--sensor", "list"], 0, "^\\* %s\n  %s\n$" % (applesmc, listed), "^$"),
             (self.machine, ["--sensor", "xbox"], 2, "^$",
-             '^lumiwand: --sensor: no input-event accelerometer matches "xbox" [^\n]*\n$'),
+             '^lumiwand: --sensor: no input-event accelerometer matches "xbox" [^\n]*\n'
+             "Try 'lumiwand --help' for more information.\n$"),
         ]
         for machine, arguments, status, out, err in cases:
             with self.subTest(machine=os.path.basename(machine), arguments=arguments):
