@@ -19,7 +19,7 @@ namespace lumiwand {
 // write. Should the thread not start (a thread limit), lines are written at once instead.
 class QueuedLogOutput : public LogOutput {
  public:
-  static constexpr std::size_t kMaxQueuedBytes = 1024 * 1024;
+  static constexpr std::size_t kMaxQueuedBytes = std::size_t{1024} * 1024;
   // At the end, what is queued is written if the reader takes it within this long; a reader
   // that does not never holds up the quit.
   static constexpr std::chrono::milliseconds kFlushBound{1'000};

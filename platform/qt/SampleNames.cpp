@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 namespace lumiwand::qt {
@@ -41,9 +42,10 @@ std::string thisScope() {
       stat("/proc/self/ns/pid", &namespaceStatus) == 0 ? namespaceStatus.st_ino : 0;
   const std::string where =
       readFirstLine("/proc/sys/kernel/random/boot_id") + ":" + std::to_string(namespaceId);
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(fnv1a(where)));
-  return hex;
+  constexpr int kHexDigits = 8;
+  std::ostringstream hex;
+  hex << std::hex << std::setw(kHexDigits) << std::setfill('0') << fnv1a(where);
+  return hex.str();
 }
 
 // Reads a decimal number and the '-' after it from the front of `text`.
