@@ -18,16 +18,7 @@ constexpr unsigned kEast = 0x131;
 class ControllerButton : public LumiwandFixture {
  protected:
   // The hardware with a controller: presses queue per button until the next poll takes them.
-  Lumiwand& startWithController() {
-    controller = std::make_unique<Lumiwand>(desktop, withController(),
-                                            LumiwandConfig{"reports@lumiwand.example",
-                                                           "https://lumiwand.example/apps/"
-                                                           "version.php?current="});
-    controller->init();
-    controller->setOutlets(desktop.outlets());
-    controller->awakeFromNib();
-    return *controller;
-  }
+  Lumiwand& startWithController() { return start(withController()); }
 
   BladeHardware withController() {
     BladeHardware hw = hardware();

@@ -25,6 +25,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/StatusLine.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/SilentPlayer.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -40,14 +41,7 @@ constexpr int kLongRecordingReadings = 600;
 constexpr const char* kGood = "good.motion";
 constexpr const char* kMissing = "missing.motion";
 
-class SilentPlayer : public SoundPlayer {
- public:
-  void play(const std::string&) override {}
-  void stop(const std::string&) override {}
-  bool isPlaying(const std::string&) override { return false; }
-  int soundsFound() const override { return 0; }
-  std::string directory() const override { return {}; }
-};
+using lumiwand::testing::SilentPlayer;
 
 // What the window shows of a run, as a user or a screen reader meets it.
 struct RunView {

@@ -38,6 +38,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/StatusLine.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/SilentPlayer.h"
 #include "tests/support/StubDelegate.h"
 
 namespace lumiwand::qt {
@@ -53,14 +54,7 @@ constexpr int kSpinSliceMs = 10;
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
 
-class SilentPlayer : public SoundPlayer {
- public:
-  void play(const std::string&) override {}
-  void stop(const std::string&) override {}
-  bool isPlaying(const std::string&) override { return false; }
-  int soundsFound() const override { return 0; }
-  std::string directory() const override { return {}; }
-};
+using lumiwand::testing::SilentPlayer;
 
 // A factory that refuses the files it is told to and otherwise builds a stub per call,
 // remembering what each one was asked for.
