@@ -114,13 +114,24 @@ TEST(QueuedLogOutputTest, AReaderThatStopsNeverHoldsTheWriterAndDroppedLinesAreC
   }
   ASSERT_GT(taken, 0);
   ASSERT_FALSE(lines.empty());
-  const std::string notice = lines.back();
-  lines.pop_back();
-  const std::size_t kept = lines.size();
+  EXPECT_NE(lines.back(), line) << "lines were dropped and nothing said so before the next one";
+  // The writer may take its first line only after the flood began, which makes room for one
+  // more: a notice can then stand among the kept lines too. Every dropped line is counted once.
+  const std::string noticePrefix = "syslog: ";
+  const std::string noticeSuffix = droppedLinesNotice(0).substr(1);
+  std::size_t kept = 0;
+  std::uint64_t counted = 0;
+  for (const std::string& shown : lines) {
+    if (shown == line) {
+      ++kept;
+      continue;
+    }
+    ASSERT_TRUE(shown.starts_with(noticePrefix) && shown.ends_with(noticeSuffix)) << shown;
+    counted += std::stoull(shown.substr(noticePrefix.size()));
+  }
   EXPECT_GT(kept, 0u);
   EXPECT_LT(kept, static_cast<std::size_t>(kLines)) << "the queue was not bounded";
-  for (const std::string& shown : lines) ASSERT_EQ(shown, line);
-  EXPECT_EQ(notice, "syslog: " + droppedLinesNotice(kLines - kept + afters - taken));
+  EXPECT_EQ(counted, kLines - kept + afters - taken);
 }
 
 TEST(QueuedLogOutputTest, GoesWithinItsBoundWhileTheReaderStaysStopped) {
