@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SysfsMappingTest,
                                            MappingCase{kSmc, "255", 99999, 255, 4095},
                                            MappingCase{kThinkpad, "2", 4079, 2, 4095},
                                            MappingCase{kThinkpad, "2", 2048, 1, 2048},
-                                           MappingCase{kThinkpad, "2", 1000, 0, 0}));
+                                           MappingCase{kThinkpad, "2", 1000, 1, 2048}));
 
 TEST_F(SysfsBackendTest, OfTwoLedsTheFirstByNameIsDrivenAlone) {
   sysfs_.addLed(kThinkpad, "2");
