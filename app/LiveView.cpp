@@ -15,8 +15,7 @@ MotionFrame motionFrame(const TickResult& tick, std::int32_t macType) {
   frame.swing = tick.smallerDifference;
   frame.jolt = tick.jolt;
   frame.swung = tick.swing;
-  if (tick.impact == Impact::kHit) frame.impact = MotionImpact::kHit;
-  if (tick.impact == Impact::kStrike) frame.impact = MotionImpact::kStrike;
+  frame.impact = tick.impact;
   frame.lines = gestureLinesFor(macType);
   return frame;
 }

@@ -9,12 +9,10 @@
 #include "motion/ReplayFileReader.h"
 #include "motion/SensorReader.h"
 #include "motion/SensorSetup.h"
+#include "platform/Application.h"
 
 namespace lumiwand {
 namespace {
-
-// The --sensor value that asks what there is rather than choosing.
-constexpr std::string_view kListSensorsChoice = "list";
 
 ControllerOrError buildLumiwand(Desktop& desktop, const LaunchOptions& options,
                                 ReplayFileRead replay) {

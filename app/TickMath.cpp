@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "motion/MachineClass.h"
+
 namespace lumiwand {
 
-std::int32_t multiplierFor(std::int32_t macType) { return macType == kSingleWeightClass ? 1 : 2; }
+std::int32_t multiplierFor(std::int32_t macType) { return macType == kMachineClassSmc ? 1 : 2; }
 
 std::int32_t workingRoll(std::int32_t firstValue) {
   if (firstValue >= -kRollDeadZone && firstValue <= kRollDeadZone) return 0;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/Impact.h"
+
 namespace lumiwand {
 
 // The arithmetic of one motion tick, kept apart from timers and widgets so that a table of
@@ -20,8 +22,6 @@ struct MotionHistory {
   bool operator==(const MotionHistory&) const = default;
 };
 
-enum class Impact { kNone, kStrike, kHit };
-
 struct TickResult {
   std::int32_t multiplier = 0;
   std::int32_t tilt = 0;
@@ -37,8 +37,6 @@ struct TickResult {
   MotionHistory next;  // the history the following tick compares against
 };
 
-// Machine class whose motion counts once; every other class counts twice.
-inline constexpr std::int32_t kSingleWeightClass = 4;
 inline constexpr std::int32_t kRollDeadZone = 8;
 inline constexpr std::int32_t kRollLimit = 120;
 inline constexpr std::int32_t kHitThreshold = 128;    // multiplier x jolt above this

@@ -4,7 +4,19 @@
 set(LUMIWAND_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/lumiwand)
 set(LUMIWAND_INSTALL_SOUNDS_DIR ${LUMIWAND_INSTALL_DATA_DIR}/sounds)
 set(LUMIWAND_INSTALL_MOTION_DIR ${LUMIWAND_INSTALL_DATA_DIR}/motion)
-set(LUMIWAND_SOUNDS_BESIDE_BINARY ../share/lumiwand/sounds)
+# What the program looks for beside itself; the desktop and the window read these as
+# LUMIWAND_SOUNDS_BESIDE_BINARY and LUMIWAND_DEMO_BESIDE_BINARY (lumiwand_buildinfo).
+set(LUMIWAND_DATA_BESIDE_BINARY ../share/lumiwand)
+set(LUMIWAND_SOUNDS_BESIDE_BINARY ${LUMIWAND_DATA_BESIDE_BINARY}/sounds)
+set(LUMIWAND_DEMO_BESIDE_BINARY ${LUMIWAND_DATA_BESIDE_BINARY}/motion/demo.motion)
+# The build tree has the installed shape: the program in <build>/bin, its data in
+# <build>/share/lumiwand, so a built program finds its sounds and demo as an installed one does.
+set(LUMIWAND_BUILD_BINARY_DIR ${CMAKE_BINARY_DIR}/bin)
+cmake_path(APPEND LUMIWAND_BUILD_BINARY_DIR ${LUMIWAND_DATA_BESIDE_BINARY}
+  OUTPUT_VARIABLE LUMIWAND_BUILD_DATA_DIR)
+cmake_path(NORMAL_PATH LUMIWAND_BUILD_DATA_DIR)
+set(LUMIWAND_SOUNDS_DIR ${LUMIWAND_BUILD_DATA_DIR}/sounds)
+set(LUMIWAND_BUILD_DEMO_RECORDING ${LUMIWAND_BUILD_DATA_DIR}/motion/demo.motion)
 
 foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_DATADIR)
   if(IS_ABSOLUTE "${${dir}}")

@@ -9,7 +9,14 @@ namespace lumiwand {
 // Machine classes: which sensor service a machine reads and how its gestures are weighed.
 inline constexpr std::int32_t kMachineClassI2c = 1;
 inline constexpr std::int32_t kMachineClassPmu = 3;
+// The SMC class is also the one whose motion counts once in a tick; every other class counts
+// twice.
 inline constexpr std::int32_t kMachineClassSmc = 4;
+
+// The sensor service each class looks up, and under which the drivers answer.
+inline constexpr std::string_view kI2cServiceName = "IOI2CMotionSensor";
+inline constexpr std::string_view kPmuServiceName = "PMUMotionSensor";
+inline constexpr std::string_view kSmcServiceName = "SMCMotionSensor";
 
 // Record size bases: the sensor records are this many bytes plus three.
 inline constexpr std::int32_t kStructSizePowerBook = 57;

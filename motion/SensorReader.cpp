@@ -13,14 +13,14 @@ namespace lumiwand {
 namespace {
 
 struct ServiceParameters {
-  const char* name;
+  std::string_view name;
   std::uint32_t methodIndex;
   std::uint8_t fillByte;
 };
 
-constexpr ServiceParameters kI2cService{"IOI2CMotionSensor", 21, 0};
-constexpr ServiceParameters kSmcService{"SMCMotionSensor", 5, 1};
-constexpr ServiceParameters kPmuService{"PMUMotionSensor", 21, 0};
+constexpr ServiceParameters kI2cService{kI2cServiceName, 21, 0};
+constexpr ServiceParameters kSmcService{kSmcServiceName, 5, 1};
+constexpr ServiceParameters kPmuService{kPmuServiceName, 21, 0};
 
 // The reader's messages are one source: while the sensor fails the same way, they are quieted.
 constexpr std::string_view kSensorTopic = "sensor";
@@ -55,7 +55,7 @@ std::int32_t getMotion(std::int32_t macType, std::int32_t structSize, std::int32
     std::vector<std::unique_ptr<SensorService>> matches;
     if (currentSensorRegistry().findMatchingServices(service.name, matches) != kServiceSuccess) {
       logToStandardError(kSensorTopic,
-                         std::string("IO Server '") + service.name + "' returned error.");
+                         "IO Server '" + std::string(service.name) + "' returned error.");
       return kMotionLookupFailed;
     }
     if (!matches.empty()) first = std::move(matches.front());

@@ -2,10 +2,19 @@
 
 #include <utility>
 
-#include "motion/linux/LinuxSensorRegistry.h"
-
 namespace lumiwand {
 namespace {
+
+// Stands in until the start-up wiring installs the process's registry: it has no services, so
+// a reading before then finds no sensor instead of reading the machine behind the wiring's back.
+class NoServices : public SensorRegistry {
+ public:
+  ServiceStatus findMatchingServices(
+      std::string_view /*name*/,
+      std::vector<std::unique_ptr<SensorService>>& /*matches*/) override {
+    return kServiceSuccess;
+  }
+};
 
 struct ProcessServices {
   std::shared_ptr<SensorRegistry> registry;
@@ -28,11 +37,9 @@ void installSampleObserver(std::shared_ptr<SampleObserver> observer) {
 }
 
 SensorRegistry& currentSensorRegistry() {
+  static NoServices none;
   auto& services = processServices();
-  if (!services.registry) {
-    services.registry = std::make_shared<linux_sensors::LinuxSensorRegistry>();
-  }
-  return *services.registry;
+  return services.registry ? *services.registry : none;
 }
 
 std::string currentSensorName() { return currentSensorRegistry().sensorInUse(); }

@@ -55,8 +55,9 @@ class SampleObserver {
   virtual void onSample(const std::int32_t* sample) = 0;
 };
 
-// The process's registry and observer. Until a registry is installed, getMotion reads the
-// Linux drivers under the real /sys. Installing null for the observer removes it.
+// The process's registry and observer. The start-up wiring (installSensorServices,
+// motion/SensorSetup.h) installs the registry; until then, or after null is installed, getMotion
+// finds no sensor. Installing null for the observer removes it.
 void installSensorRegistry(std::shared_ptr<SensorRegistry> registry);
 void installSampleObserver(std::shared_ptr<SampleObserver> observer);
 SensorRegistry& currentSensorRegistry();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/Controls.h"
@@ -23,6 +24,9 @@ class ApplicationDelegate {
   virtual void report() = 0;           // the report button
   virtual void checkForUpdates() = 0;  // the menu command
 };
+
+// The --sensor value that asks what there is rather than choosing one.
+inline constexpr std::string_view kListSensorsChoice = "list";
 
 // What the command line asked for, beyond what the desktop back-end consumes itself.
 struct LaunchOptions {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/Controls.h"
+#include "platform/Impact.h"
 #include "platform/PropertyList.h"
 
 namespace lumiwand {
@@ -49,14 +50,13 @@ struct GestureLines {
 
 // What one motion tick showed, for the window's live view: the four readouts as written, what
 // the tick did with them, and the lines they were compared against.
-enum class MotionImpact { kNone, kStrike, kHit };
 struct MotionFrame {
   std::int32_t roll = 0;
   std::int32_t tilt = 0;
   std::int32_t swing = 0;
   std::int32_t jolt = 0;
   bool swung = false;
-  MotionImpact impact = MotionImpact::kNone;
+  Impact impact = Impact::kNone;
   GestureLines lines;
   bool operator==(const MotionFrame&) const = default;
 };

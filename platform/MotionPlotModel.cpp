@@ -12,8 +12,8 @@ constexpr std::uint64_t kTicksPerSecond = 10;
 constexpr double kMinimumExtent = 32.0;
 
 const char* gestureName(const MotionFrame& frame) {
-  if (frame.impact == MotionImpact::kHit) return "hit";
-  if (frame.impact == MotionImpact::kStrike) return "strike";
+  if (frame.impact == Impact::kHit) return "hit";
+  if (frame.impact == Impact::kStrike) return "strike";
   if (frame.swung) return "swing";
   return nullptr;
 }
@@ -46,8 +46,8 @@ std::vector<PlotMark> MotionPlotModel::marks() const {
   for (std::size_t i = 0; i < count_; ++i) {
     const MotionFrame& frame = at(i);
     if (frame.swung) found.push_back({i, MarkKind::kSwing});
-    if (frame.impact == MotionImpact::kStrike) found.push_back({i, MarkKind::kStrike});
-    if (frame.impact == MotionImpact::kHit) found.push_back({i, MarkKind::kHit});
+    if (frame.impact == Impact::kStrike) found.push_back({i, MarkKind::kStrike});
+    if (frame.impact == Impact::kHit) found.push_back({i, MarkKind::kHit});
   }
   return found;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/TickMath.h"
+#include "motion/MachineClass.h"
 #include "motion/linux/AxisScaling.h"
 #include "motion/linux/EventDeviceKinds.h"
 #include "motion/linux/FarthestFrame.h"
@@ -37,7 +38,7 @@ constexpr double kSlotSeconds = 1.0;
 constexpr double kSlotMarginSeconds = 0.3;
 // Ticks after a jolt's start in which a strike or hit counts as its answer.
 constexpr int kAnswerTicks = 3;
-constexpr std::int32_t kControllerMachineClass = lumiwand::kSingleWeightClass;
+constexpr std::int32_t kControllerMachineClass = lumiwand::kMachineClassSmc;
 
 struct Frame {
   double at;

@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "motion/MachineClass.h"
 #include "motion/linux/SensorDriver.h"
 
 namespace lumiwand::linux_sensors {
@@ -29,9 +30,9 @@ struct ServiceDrivers {
 };
 
 const std::array kServiceDrivers{
-    ServiceDrivers{"IOI2CMotionSensor", kPowerBookDrivers, kPowerBookCountsPerG},
-    ServiceDrivers{"PMUMotionSensor", kPowerBookDrivers, kPowerBookCountsPerG},
-    ServiceDrivers{"SMCMotionSensor", kSmcDrivers, kSmcCountsPerG},
+    ServiceDrivers{kI2cServiceName, kPowerBookDrivers, kPowerBookCountsPerG},
+    ServiceDrivers{kPmuServiceName, kPowerBookDrivers, kPowerBookCountsPerG},
+    ServiceDrivers{kSmcServiceName, kSmcDrivers, kSmcCountsPerG},
 };
 
 const ServiceDrivers* entryFor(std::string_view serviceName) {

@@ -17,8 +17,6 @@
 namespace lumiwand::qt {
 namespace {
 
-constexpr const char* kListSensors = "list";
-
 // The name as the file system has it; the log escapes what is no text.
 std::string inQuotes(const std::string& path) { return "\"" + path + "\""; }
 
@@ -128,7 +126,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments,
   if (parser.isSet(sensor) && options.sensor.empty()) {
     return RefuseStart{"--sensor: give a node (/dev/input/event7), a name, or \"list\""};
   }
-  if (parser.isSet(sensor) && parser.isSet(replay) && options.sensor != kListSensors) {
+  if (parser.isSet(sensor) && parser.isSet(replay) && options.sensor != kListSensorsChoice) {
     return RefuseStart{"--sensor and --replay both name where motion comes from; give one"};
   }
   options.versionUrl = parser.value(versionUrl).toStdString();

@@ -28,7 +28,7 @@ namespace lumiwand::qt {
 namespace {
 
 constexpr const char* kIconResource = ":/lumiwand/lumiwand.svg";
-constexpr const char* kDemoBesideBinary = "../share/lumiwand/motion/demo.motion";
+constexpr const char* kDemoBesideBinary = LUMIWAND_DEMO_BESIDE_BINARY;
 constexpr const char* kRecordingFilter = "Motion recordings (*.motion);;All files (*)";
 // Wide enough for the widest readout a tick writes ("-2147483648") in the fixed-width font.
 constexpr int kReadoutCharacters = 11;

@@ -29,7 +29,7 @@ class PropertyListDownloader {};
 namespace lumiwand::qt {
 namespace {
 
-constexpr const char* kSoundsBesideBinary = "../share/lumiwand/sounds";
+constexpr const char* kSoundsBesideBinary = LUMIWAND_SOUNDS_BESIDE_BINARY;
 constexpr auto kSoundBankSize = std::size(kSoundBankNames);
 constexpr const char* kOpener = "xdg-open";
 constexpr const char* kSoundOffNotice =

@@ -27,8 +27,8 @@ struct DesktopOptions {
   SoundPlayerFactory makePlayer = makeSoundPlayer;
 };
 
-// The bank beside the executable: <dir of the executable>/../share/lumiwand/sounds. The build
-// tree (bin/ and share/ side by side) and an installed prefix both have this shape.
+// The bank beside the executable, where cmake/Install.cmake puts it (LUMIWAND_SOUNDS_BESIDE_BINARY
+// from the executable's folder). The build tree and an installed prefix both have this shape.
 std::string defaultSoundsDir();
 
 class PropertyListDownloader;

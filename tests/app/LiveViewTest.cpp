@@ -52,12 +52,12 @@ TEST_F(LiveView, EveryShownTickReachesTheViewWithItsGesture) {
   EXPECT_EQ(hit.swing, 200);
   EXPECT_EQ(hit.jolt, 300);
   EXPECT_TRUE(hit.swung);
-  EXPECT_EQ(hit.impact, MotionImpact::kHit);
+  EXPECT_EQ(hit.impact, Impact::kHit);
   EXPECT_EQ(hit.lines, gestureLinesFor(4));
   // Stopping dead is a jolt too; holding still after that is quiet.
-  EXPECT_EQ(desktop.frames[2].impact, MotionImpact::kHit);
+  EXPECT_EQ(desktop.frames[2].impact, Impact::kHit);
   EXPECT_FALSE(desktop.frames[3].swung);
-  EXPECT_EQ(desktop.frames[3].impact, MotionImpact::kNone);
+  EXPECT_EQ(desktop.frames[3].impact, Impact::kNone);
   EXPECT_EQ(desktop.f3b.stringValue(), std::to_string(desktop.frames[3].jolt));
 }
 

@@ -11,7 +11,7 @@
 #include "motion/ReplayFile.h"
 #include "motion/SensorServices.h"
 #include "tests/fakes/FakeDesktop.h"
-#include "tests/motion/TempSysfs.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include "backlight/dbus/DesktopLight.h"
 #include "tests/backlight/DBusMock.h"
 #include "tests/backlight/Polling.h"
-#include "tests/backlight/TempSysfs.h"
 #include "tests/fakes/RecordingLog.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand {
 namespace {
@@ -33,6 +33,9 @@ const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 const QString kRecorder = QStringLiteral("test.Recorder");
+// The UPower mock's own interface for what a test sets and reads
+// (tests/support/upower_keyboard_light.py).
+const QString kUPowerControl = QStringLiteral("test.Control");
 // Longer than the back-ends wait for a reply, so the service looks busy.
 const QString kStall = QStringLiteral("__import__('time').sleep(2)");
 constexpr int kLongFadeMs = 20000;
@@ -57,16 +60,9 @@ class DBusBackendsTest : public ::testing::Test {
   DBusMockService& startUPower(int maxBrightness) {
     upower_ = std::make_unique<DBusMockService>(
         bus_, kUPower,
-        std::vector<std::string>{kUPower.toStdString(), kKbdPath.toStdString(),
-                                 kKbdInterface.toStdString()});
+        std::vector<std::string>{"--template", LUMIWAND_UPOWER_MOCK, "-p",
+                                 "{\"max_brightness\": " + std::to_string(maxBrightness) + "}"});
     EXPECT_TRUE(upower_->isRunning()) << "the UPower mock did not start";
-    upower_->addMethod(kKbdPath, kKbdInterface, "GetMaxBrightness", "", "i",
-                       QStringLiteral("ret = %1").arg(maxBrightness));
-    upower_->addMethod(kKbdPath, kKbdInterface, "GetBrightness", "", "i",
-                       "ret = getattr(self, 'level', 0)");
-    upower_->addMethod(kKbdPath, kKbdInterface, "SetBrightness", "i", "",
-                       "self.level = args[0]; " + testing::recordCode("writes", "str(args[0])"));
-    upower_->addMethod(kKbdPath, kRecorder, "Writes", "", "as", testing::recordedCode("writes"));
     return *upower_;
   }
   int upowerLevel() {
@@ -74,7 +70,7 @@ class DBusBackendsTest : public ::testing::Test {
     return reply.isEmpty() ? -1 : reply.front().toInt();
   }
   QStringList upowerWrites() {
-    return testing::asStringList(upower_->call(kKbdPath, kRecorder, "Writes"));
+    return testing::asStringList(upower_->call(kKbdPath, kUPowerControl, "Writes"));
   }
 
   // logind with one session whose SetBrightness writes the LED's file, as logind would.

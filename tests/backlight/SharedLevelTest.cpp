@@ -16,8 +16,8 @@
 #include "backlight/SysfsLeds.h"
 #include "platform/Log.h"
 #include "tests/backlight/Polling.h"
-#include "tests/backlight/TempSysfs.h"
 #include "tests/fakes/RecordingLog.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand {
 namespace {

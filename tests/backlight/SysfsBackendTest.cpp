@@ -12,8 +12,8 @@
 #include "backlight/LightBackends.h"
 #include "backlight/SysfsLeds.h"
 #include "tests/backlight/Polling.h"
-#include "tests/backlight/TempSysfs.h"
 #include "tests/fakes/RecordingLog.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand {
 namespace {

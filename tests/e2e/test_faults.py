@@ -14,7 +14,6 @@ import os
 import random
 import re
 import sys
-import threading
 import time
 import unittest
 
@@ -281,68 +280,49 @@ class LightFaultTest(FaultChecks):
         self.assert_logged_as_one_line(app, "the light refused writes", start, end + 1)
 
 
-class VersionService(e2e.LoopbackHttpService):
-    """A loopback version service that misbehaves the way it is told to."""
+# The version service's misbehaviours, each answering in place of the version list.
 
-    def __init__(self):
-        self.mode = None
-        self.requests = []
-        self.release = threading.Event()
-        service = self
+def answer_stall(service, handler):
+    # Takes the request and says nothing, far longer than the app waits.
+    service.released.wait(STALL_SECONDS)
 
-        class Handler(e2e.QuietRequestHandler):
-            def do_GET(self):  # noqa: N802 (the name http.server calls)
-                service.requests.append((time.monotonic(), self.path))
-                try:
-                    getattr(service, "answer_" + service.mode)(self)
-                except (BrokenPipeError, ConnectionResetError):
-                    pass  # the app gave up on the answer, as it should
 
-        # Stalled and streaming answers must not hold up stop().
-        super().__init__(Handler, daemon_threads=True)
+def answer_huge_announced(service, handler):
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/xml")
+    handler.send_header("Content-Length", str(HUGE_BYTES))
+    handler.end_headers()
+    stream_padding(service, handler)
 
-    def base(self):
-        return self.url(update_check.SERVICE_PATH + "?current=")
 
-    def stop(self):
-        self.release.set()
-        super().stop()
+def answer_huge_unannounced(service, handler):
+    # No length: the body ends only when the connection does.
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/xml")
+    handler.end_headers()
+    stream_padding(service, handler)
 
-    # The modes.
 
-    def answer_stall(self, handler):
-        # Takes the request and says nothing, far longer than the app waits.
-        self.release.wait(STALL_SECONDS)
+def answer_garbage(service, handler):
+    body = random.Random(GARBAGE_SEED).randbytes(GARBAGE_BYTES)
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/xml")
+    handler.send_header("Content-Length", str(len(body)))
+    handler.end_headers()
+    handler.wfile.write(body)
 
-    def answer_huge_announced(self, handler):
-        handler.send_response(200)
-        handler.send_header("Content-Type", "application/xml")
-        handler.send_header("Content-Length", str(HUGE_BYTES))
-        handler.end_headers()
-        self._stream(handler)
 
-    def answer_huge_unannounced(self, handler):
-        # No length: the body ends only when the connection does.
-        handler.send_response(200)
-        handler.send_header("Content-Type", "application/xml")
-        handler.end_headers()
-        self._stream(handler)
+def stream_padding(service, handler):
+    handler.wfile.write(b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n')
+    padding = b"<!-- " + b"x" * (HUGE_CHUNK - 9) + b" -->\n"
+    for _ in range(HUGE_BYTES // len(padding)):
+        if service.released.is_set():
+            return
+        handler.wfile.write(padding)
 
-    def answer_garbage(self, handler):
-        body = random.Random(GARBAGE_SEED).randbytes(GARBAGE_BYTES)
-        handler.send_response(200)
-        handler.send_header("Content-Type", "application/xml")
-        handler.send_header("Content-Length", str(len(body)))
-        handler.end_headers()
-        handler.wfile.write(body)
 
-    def _stream(self, handler):
-        handler.wfile.write(b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n')
-        padding = b"<!-- " + b"x" * (HUGE_CHUNK - 9) + b" -->\n"
-        for _ in range(HUGE_BYTES // len(padding)):
-            if self.release.is_set():
-                return
-            handler.wfile.write(padding)
+MISBEHAVIOURS = {"stall": answer_stall, "huge_announced": answer_huge_announced,
+                 "huge_unannounced": answer_huge_unannounced, "garbage": answer_garbage}
 
 
 class VersionServiceFaultTest(FaultChecks):
@@ -351,7 +331,7 @@ class VersionServiceFaultTest(FaultChecks):
         cls.session = e2e.Session("faults-update")
         cls.rest = cls.session.write("rest.motion", REST_TRACE)
         cls.own = e2e.app_version()
-        cls.service = VersionService().start()
+        cls.service = e2e.VersionService().start()
 
     @classmethod
     def tearDownClass(cls):
@@ -371,17 +351,17 @@ class VersionServiceFaultTest(FaultChecks):
         self.addCleanup(app.stop)
         self.wait_for_ticks(app, -1, RECOVERY_TICKS, "before any update check")
         widgets = self.session.widgets(app)
-        query = self.service.base() + e2e.percent_escape(self.own)
+        query = self.service.base() + self.own
 
-        for mode in ("stall", "huge_announced", "huge_unannounced", "garbage"):
+        for mode, misbehave in MISBEHAVIOURS.items():
             with self.subTest(mode):
-                self.service.mode = mode
+                self.service.misbehave = misbehave
                 self.service.requests.clear()
                 start = app.stderr_lines()[-1].index
                 self.check_for_updates(widgets)
                 given_up = app.wait_for_line(r"%s$" % re.escape(NO_VERSION_INFO), UPDATE_FAILURE_DEADLINE, start)
-                self.assertEqual([update_check.SERVICE_PATH + "?current=" + e2e.percent_escape(self.own)],
-                                 [path for _, path in self.service.requests],
+                self.assertEqual([e2e.VERSION_SERVICE_PATH + "?current=" + self.own],
+                                 self.service.targets(),
                                  "one query per check\n" + app.stderr_tail())
                 if mode == "stall":
                     asked = self.service.requests[0][0]

@@ -8,6 +8,7 @@ the LED is a umockdev device. The motion is a replayed trace with a jolt every s
 light is mostly in the middle of a flash.
 """
 
+import json
 import os
 import re
 import signal
@@ -22,8 +23,7 @@ import lumiwand_e2e as e2e
 PYTHON = "/usr/bin/python3"
 UPOWER = "org.freedesktop.UPower"
 KBD_PATH = "/org/freedesktop/UPower/KbdBacklight"
-KBD_INTERFACE = "org.freedesktop.UPower.KbdBacklight"
-MOCK_INTERFACE = "org.freedesktop.DBus.Mock"
+UPOWER_MOCK = os.path.join(e2e.SOURCE_DIR, "tests", "support", "upower_keyboard_light.py")
 CONTROL_INTERFACE = "test.Control"
 # Each call of a slow service waits this long; the app gives up on a call after 0.5 s.
 SLOW_ANSWER_SECONDS = 2.0
@@ -75,7 +75,8 @@ def flashing_trace():
 
 
 class MockUPower:
-    """UPower's keyboard light on a bus of its own, answering as slowly as it is told to."""
+    """UPower's keyboard light on a bus of its own (the mock the light's suites share), answering
+    as slowly as it is told to."""
 
     def __init__(self):
         import dbus  # only /usr/bin/python3 has it; imported here so the module still loads
@@ -83,23 +84,13 @@ class MockUPower:
         self.daemon, self.address = e2e.start_session_bus()
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
         self.mock = subprocess.Popen(
-            [PYTHON, "-m", "dbusmock", "--session", UPOWER, KBD_PATH, KBD_INTERFACE],
+            [PYTHON, "-m", "dbusmock", "--session", "--template", UPOWER_MOCK,
+             "-p", json.dumps({"max_brightness": MAX_BRIGHTNESS})],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         self.bus = dbus.bus.BusConnection(self.address)
         if not e2e.wait_until(lambda: self.bus.name_has_owner(UPOWER), e2e.START_DEADLINE, 0.1):
             raise e2e.HarnessError("the UPower mock did not take its name")
         self.object = self.bus.get_object(UPOWER, KBD_PATH)
-        wait = "__import__('time').sleep(getattr(self, 'delay', 0))"
-        self._add(KBD_INTERFACE, "GetMaxBrightness", "", "i", "ret = %d" % MAX_BRIGHTNESS)
-        self._add(KBD_INTERFACE, "GetBrightness", "", "i", wait + "; ret = getattr(self, 'level', 0)")
-        self._add(KBD_INTERFACE, "SetBrightness", "i", "", wait + "; self.level = args[0]")
-        self._add(CONTROL_INTERFACE, "SetDelay", "d", "", "self.delay = args[0]")
-        self._add(CONTROL_INTERFACE, "SetLevel", "i", "", "self.level = args[0]")
-        self._add(CONTROL_INTERFACE, "Level", "", "i", "ret = getattr(self, 'level', 0)")
-
-    def _add(self, interface, name, in_signature, out_signature, code):
-        self.object.AddMethod(interface, name, in_signature, out_signature, code,
-                              dbus_interface=MOCK_INTERFACE, timeout=CONTROL_TIMEOUT_SECONDS)
 
     def _control(self, method, *args):
         return getattr(self.object, method)(*args, dbus_interface=CONTROL_INTERFACE,

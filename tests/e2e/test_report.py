@@ -1,8 +1,7 @@
 """The error report on the real app: a machine without a sensor, a real click on the report
 button, and a stand-in xdg-open first on PATH that records the address it was handed.
 
-The expected address is computed here from the status text the debug panel shows, by the
-escaping rules, so the check does not lean on the app's own escaping code.
+The expected status text and address are written out here; only the version is the build's.
 """
 
 import time
@@ -14,6 +13,8 @@ import lumiwand_e2e as e2e
 # A model name a user may well see in the DMI table: blanks, brackets and a percent sign all
 # have to survive the trip through the address.
 MODEL = "MacBook Pro (15-inch, 100% mid)"
+# The default mailbox and the fixed subject; the body follows, escaped.
+REPORT_ADDRESS_START = "mailto:reports@lumiwand.example?subject=Lumiwand%20Error%20Report&body="
 # After the one report, a second click is given this long to (wrongly) open anything.
 SECOND_CLICK_GRACE = 1.0
 
@@ -38,9 +39,11 @@ class ReportTest(unittest.TestCase):
         self.addCleanup(app.stop)
         app.wait_for_line(r"^No motion sensor available$", e2e.START_DEADLINE)
         widgets = self.session.widgets(app)
+        version = e2e.app_version()
         status = ui.status_text(app, widgets)
-        self.assertIn("\nSMS Error: -2\n%s\n" % MODEL, status)
-        expected = e2e.report_address(status)
+        self.assertEqual("Version: %s\nSMS Error: -2\n%s\nClass: 4" % (version, MODEL), status)
+        expected = (REPORT_ADDRESS_START + "Version%3A%20" + version + "%0ASMS%20Error%3A%20-2%0A"
+                    "MacBook%20Pro%20%2815-inch%2C%20100%25%20mid%29%0AClass%3A%204")
 
         report = ui.report_button(widgets)
         self.assertTrue(widgets.enabled(report), "the report button must be available\n" + app.stderr_tail())

@@ -8,13 +8,11 @@ The expected texts and the escaped query are written out here, not taken from th
 import http.server
 import os
 import subprocess
-import threading
 import unittest
-import urllib.parse
 
 import lumiwand_e2e as e2e
 
-SERVICE_PATH = "/apps/version.php"
+SERVICE_PATH = e2e.VERSION_SERVICE_PATH
 DOWNLOAD_PAGE = "https://lumiwand.example/download/?from=e2e&v=2"
 MENU = "Lumiwand"
 CHECK_COMMAND = "Check for Updates\u2026"
@@ -25,8 +23,6 @@ DEFAULT_APP_ID = "example.lumiwand.Lumiwand"
 LATEST_BUTTON = "Hooray!"
 # After the alert is answered, the app is given this long to (wrongly) open anything more.
 SETTLE_SECONDS = 1.0
-# How long the stalling service holds an answer at most, so that no run can hang on it.
-STALL_LIMIT_SECONDS = 60.0
 
 
 def app_id():
@@ -72,51 +68,6 @@ def version_list(entries):
             "</plist>\n" % dictionary(entries, 1)).encode("utf-8")
 
 
-class VersionService(e2e.LoopbackHttpService):
-    """Answers one body at SERVICE_PATH and records every target it is asked for."""
-
-    def __init__(self):
-        self.body = b""
-        self.requests = []
-        service = self
-
-        class Handler(e2e.QuietRequestHandler):
-            def do_GET(self):  # noqa: N802 (the name http.server calls)
-                service.requests.append(self.path)
-                service.before_answer()
-                if urllib.parse.urlsplit(self.path).path != SERVICE_PATH:
-                    self.send_error(404)
-                    return
-                self.send_response(200)
-                self.send_header("Content-Type", "application/xml")
-                self.send_header("Content-Length", str(len(service.body)))
-                self.end_headers()
-                self.wfile.write(service.body)
-
-        super().__init__(Handler)
-
-    def before_answer(self):
-        """Runs on the handler's thread between taking a request and answering it."""
-
-    def base(self):
-        return self.url(SERVICE_PATH + "?current=")
-
-
-class StallingVersionService(VersionService):
-    """A version service that holds every answer until release() (or its bounded stall ends)."""
-
-    def __init__(self):
-        self.released = threading.Event()
-        super().__init__()
-        self.server.daemon_threads = True
-
-    def before_answer(self):
-        self.released.wait(STALL_LIMIT_SECONDS)
-
-    def release(self):
-        self.released.set()
-
-
 @unittest.skipUnless(update_check_built(), "built with LUMIWAND_UPDATE_CHECK=OFF")
 class UpdateCheckTest(unittest.TestCase):
     @classmethod
@@ -124,7 +75,7 @@ class UpdateCheckTest(unittest.TestCase):
         cls.session = e2e.Session("update")
         cls.stand_ins, cls.opened = cls.session.recording_xdg_open()
         cls.own = e2e.app_version()
-        cls.service = VersionService().start()
+        cls.service = e2e.VersionService().start()
 
     @classmethod
     def tearDownClass(cls):
@@ -153,7 +104,7 @@ class UpdateCheckTest(unittest.TestCase):
         widgets.click(command)
 
     def expected_query(self):
-        return SERVICE_PATH + "?current=" + e2e.percent_escape(self.own)
+        return SERVICE_PATH + "?current=" + self.own
 
     def test_newer_release_offers_the_download_and_hands_it_to_the_desktop(self):
         latest = self.own + ".1"
@@ -168,7 +119,7 @@ class UpdateCheckTest(unittest.TestCase):
         widgets.find(IGNORE_BUTTON, "push button")
         widgets.find(ALERT_TITLE)
         widgets.find("A newer version of this application is available (%s)" % latest)
-        self.assertEqual([self.expected_query()], self.service.requests)
+        self.assertEqual([self.expected_query()], self.service.targets())
 
         widgets.click(download)
         if not e2e.wait_until(self.opened_addresses, e2e.EVENT_DEADLINE):
@@ -181,14 +132,15 @@ class UpdateCheckTest(unittest.TestCase):
         self.assertTrue(app.find_lines(r"^lumiwand: Latest: %s$" % latest.replace(".", r"\.")), app.stderr_tail())
 
     def test_the_menu_item_is_off_while_a_check_runs(self):
-        stalling = StallingVersionService().start()
+        stalling = e2e.VersionService().start()
+        stalling.hold_answers = True
         self.addCleanup(stalling.stop)
         self.addCleanup(stalling.release)
         stalling.body = version_list({app_id(): {"version": self.own}})
         app, widgets = self.start_app(stalling.base())
         self.check_for_updates(app, widgets)
         e2e.wait_until(lambda: stalling.requests, e2e.EVENT_DEADLINE)
-        self.assertEqual([self.expected_query()], stalling.requests, app.stderr_tail())
+        self.assertEqual([self.expected_query()], stalling.targets(), app.stderr_tail())
 
         # The request is held: the item is off, and choosing it again asks nothing more.
         widgets.click(widgets.find(MENU, "menu item"))
@@ -200,7 +152,7 @@ class UpdateCheckTest(unittest.TestCase):
         stalling.release()
 
         hooray = widgets.find(LATEST_BUTTON, "push button", deadline=e2e.WIDGET_DEADLINE * 2)
-        self.assertEqual([self.expected_query()], stalling.requests)
+        self.assertEqual([self.expected_query()], stalling.targets())
         widgets.click(hooray)
         widgets.click(widgets.find(MENU, "menu item"))
         command = widgets.find(CHECK_COMMAND, "menu item")
@@ -219,7 +171,7 @@ class UpdateCheckTest(unittest.TestCase):
 
         failed = app.wait_for_line(r"Couldn't access version info$", e2e.EVENT_DEADLINE * 3)
         address = app.wait_for_line(r"versionURL: ", after=failed.index)
-        self.assertTrue(address.text.endswith("versionURL: " + base + e2e.percent_escape(self.own)),
+        self.assertTrue(address.text.endswith("versionURL: " + base + self.own),
                         address.text)
         self.assertIsNone(widgets._search(ALERT_TITLE, None, None), "no alert after a failed check")
         self.assertEqual([], self.opened_addresses())

@@ -16,7 +16,7 @@
 #include "motion/linux/ControllerLink.h"
 #include "motion/linux/ControllerParts.h"
 #include "motion/linux/GamepadNode.h"
-#include "tests/motion/TempSysfs.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

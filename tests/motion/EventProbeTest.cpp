@@ -21,7 +21,7 @@
 #include "motion/linux/ChosenSensorRegistry.h"
 #include "motion/linux/LinuxSensorRegistry.h"
 #include "motion/linux/ProbePacing.h"
-#include "tests/motion/TempSysfs.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -12,13 +12,12 @@ class FakeConnection : public SensorConnection {
   }
   ~FakeConnection() override { --registry_.liveConnections; }
 
-  ServiceStatus callStructMethod(std::uint32_t methodIndex, std::span<const std::uint8_t> request,
+  // The method index and the request's bytes are the call's shape only: no driver reads them.
+  ServiceStatus callStructMethod(std::uint32_t /*methodIndex*/,
+                                 std::span<const std::uint8_t> /*request*/,
                                  std::span<std::uint8_t> answer, std::size_t& answerSize) override {
     registry_.calls.push_back(
-        {index_,
-         methodIndex,
-         {request.begin(), request.end()},
-         answerSize,
+        {index_, answerSize,
          std::all_of(answer.begin(), answer.end(), [](std::uint8_t b) { return b == 0; })});
     const std::size_t n = std::min(answer.size(), registry_.answerBytes.size());
     std::copy_n(registry_.answerBytes.begin(), n, answer.begin());

@@ -12,8 +12,6 @@ namespace lumiwand::testing {
 // What one method call saw.
 struct RecordedCall {
   int serviceIndex;
-  std::uint32_t methodIndex;
-  std::vector<std::uint8_t> request;
   std::size_t answerCapacity;
   bool answerWasZeroed;
 };

@@ -18,7 +18,7 @@
 #include "motion/linux/LinuxSensorRegistry.h"
 #include "motion/linux/ProbePacing.h"
 #include "tests/motion/CapturedReading.h"
-#include "tests/motion/TempSysfs.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "motion/ReplayFileReader.h"
-#include "tests/motion/TempSysfs.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

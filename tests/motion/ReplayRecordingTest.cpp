@@ -19,7 +19,7 @@
 #include "motion/SensorServices.h"
 #include "motion/SensorSetup.h"
 #include "tests/motion/FakeSensorServices.h"
-#include "tests/motion/TempSysfs.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "motion/SensorSetup.h"
 #include "tests/motion/CapturedReading.h"
 #include "tests/motion/FakeSensorServices.h"
-#include "tests/motion/TempSysfs.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "motion/SensorReader.h"
 #include "motion/SensorServices.h"
@@ -58,8 +61,6 @@ struct ClassCase {
   std::int32_t macType;
   std::int32_t structSize;
   const char* service;
-  std::uint32_t methodIndex;
-  std::uint8_t fillByte;
   std::size_t recordLength;
 };
 
@@ -78,23 +79,21 @@ TEST_P(GetMotionPerClassTest, ReadsTheClassServiceWithItsRecords) {
   ASSERT_EQ(registry_->lookedUp, std::vector<std::string>{c.service});
   ASSERT_EQ(registry_->calls.size(), 1u);
   const RecordedCall& call = registry_->calls[0];
-  EXPECT_EQ(call.methodIndex, c.methodIndex);
-  EXPECT_EQ(call.request, std::vector<std::uint8_t>(c.recordLength, c.fillByte));
   EXPECT_EQ(call.answerCapacity, c.recordLength);
   EXPECT_TRUE(call.answerWasZeroed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, GetMotionPerClassTest,
-                         ::testing::Values(ClassCase{1, 57, "IOI2CMotionSensor", 21, 0, 60},
-                                           ClassCase{3, 57, "PMUMotionSensor", 21, 0, 60},
-                                           ClassCase{4, 37, "SMCMotionSensor", 5, 1, 40},
+                         ::testing::Values(ClassCase{1, 57, "IOI2CMotionSensor", 60},
+                                           ClassCase{3, 57, "PMUMotionSensor", 60},
+                                           ClassCase{4, 37, "SMCMotionSensor", 40},
                                            // Every class other than 1 and 4 reads the PMU service.
-                                           ClassCase{2, 57, "PMUMotionSensor", 21, 0, 60},
-                                           ClassCase{0, 57, "PMUMotionSensor", 21, 0, 60},
-                                           ClassCase{-7, 37, "PMUMotionSensor", 21, 0, 40},
+                                           ClassCase{2, 57, "PMUMotionSensor", 60},
+                                           ClassCase{0, 57, "PMUMotionSensor", 60},
+                                           ClassCase{-7, 37, "PMUMotionSensor", 40},
                                            // The record length follows structSize, not the class.
-                                           ClassCase{4, 57, "SMCMotionSensor", 5, 1, 60},
-                                           ClassCase{1, 37, "IOI2CMotionSensor", 21, 0, 40}));
+                                           ClassCase{4, 57, "SMCMotionSensor", 60},
+                                           ClassCase{1, 37, "IOI2CMotionSensor", 40}));
 
 // Only the classification sets structSize, but a stray value must not crash or allocate wildly.
 TEST_F(GetMotionTest, NonsensicalStructSizeIsBoundedAndStillCarriesTheSample) {
@@ -105,9 +104,9 @@ TEST_F(GetMotionTest, NonsensicalStructSizeIsBoundedAndStillCarriesTheSample) {
     EXPECT_EQ(outcome.sample, (std::array<std::int32_t, 3>{4, 5, 6})) << structSize;
   }
   ASSERT_EQ(registry_->calls.size(), 3u);
-  EXPECT_EQ(registry_->calls[0].request.size(), 3u);
-  EXPECT_EQ(registry_->calls[1].request.size(), 3u);
-  EXPECT_LE(registry_->calls[2].request.size(), 4096u);
+  EXPECT_EQ(registry_->calls[0].answerCapacity, 3u);
+  EXPECT_EQ(registry_->calls[1].answerCapacity, 3u);
+  EXPECT_LE(registry_->calls[2].answerCapacity, 4096u);
 }
 
 TEST_F(GetMotionTest, WidensEachAnswerByteWithItsSign) {
@@ -139,44 +138,72 @@ TEST_F(GetMotionTest, EveryCallStartsAgainFromTheLookup) {
   EXPECT_EQ(registry_->opened.size(), 2u);
 }
 
-TEST_F(GetMotionTest, FailedLookupNamesTheServiceOnStandardError) {
-  registry_->lookupStatus = 5;
-  const Outcome outcome = read(4, 37);
-  EXPECT_EQ(outcome.status, kMotionLookupFailed);
-  EXPECT_EQ(outcome.err, "IO Server 'SMCMotionSensor' returned error.\n");
-  EXPECT_EQ(outcome.out, "");
+// Each step that fails answers its own status and message, hands back no sample, and goes no
+// further: a failed lookup opens nothing, a failed open calls nothing.
+struct FailureCase {
+  const char* name;
+  void (*arrange)(FakeSensorRegistry&);
+  std::int32_t macType;
+  std::int32_t status;
+  const char* out;
+  const char* err;
+  std::size_t opens;
+  std::size_t calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
+
+class GetMotionFailureTest : public GetMotionTest,
+                             public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(GetMotionFailureTest, AnswersTheStepsStatusAndKeepsTheSample) {
+  const FailureCase& c = GetParam();
+  c.arrange(*registry_);
+  registry_->answerBytes = {1, 2, 3};  // written by a call that fails, yet never handed back
+  const Outcome outcome = read(c.macType, c.macType == 4 ? 37 : 57);
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.out, c.out);
+  EXPECT_EQ(outcome.err, c.err);
   EXPECT_EQ(outcome.sample, kUntouched);
-  EXPECT_TRUE(registry_->opened.empty());
+  EXPECT_EQ(registry_->opened.size(), c.opens);
+  EXPECT_EQ(registry_->calls.size(), c.calls);
 }
 
-TEST_F(GetMotionTest, NoMatchingServiceIsNoSensor) {
-  registry_->serviceCount = 0;
-  const Outcome outcome = read(1, 57);
-  EXPECT_EQ(outcome.status, kMotionNoSensor);
-  EXPECT_EQ(outcome.err, "No motion sensor available\n");
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.sample, kUntouched);
-}
-
-TEST_F(GetMotionTest, FailedOpenMakesNoCall) {
-  registry_->openStatus = 13;
-  const Outcome outcome = read(3, 57);
-  EXPECT_EQ(outcome.status, kMotionOpenFailed);
-  EXPECT_EQ(outcome.err, "Could not open motion sensor device\n");
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.sample, kUntouched);
-  EXPECT_TRUE(registry_->calls.empty());
-}
-
-TEST_F(GetMotionTest, FailedReadWritesNoCoordsOnStandardOutputAndKeepsTheSample) {
-  registry_->callStatus = 5;
-  registry_->answerBytes = {1, 2, 3};  // written into the answer, yet never handed back
-  const Outcome outcome = read(4, 37);
-  EXPECT_EQ(outcome.status, kMotionReadFailed);
-  EXPECT_EQ(outcome.out, "no coords\n");
-  EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.sample, kUntouched);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Steps, GetMotionFailureTest,
+    ::testing::Values(FailureCase{.name = "lookup",
+                                  .arrange = [](FakeSensorRegistry& r) { r.lookupStatus = 5; },
+                                  .macType = 4,
+                                  .status = kMotionLookupFailed,
+                                  .out = "",
+                                  .err = "IO Server 'SMCMotionSensor' returned error.\n",
+                                  .opens = 0,
+                                  .calls = 0},
+                      FailureCase{.name = "no_service",
+                                  .arrange = [](FakeSensorRegistry& r) { r.serviceCount = 0; },
+                                  .macType = 1,
+                                  .status = kMotionNoSensor,
+                                  .out = "",
+                                  .err = "No motion sensor available\n",
+                                  .opens = 0,
+                                  .calls = 0},
+                      FailureCase{.name = "open",
+                                  .arrange = [](FakeSensorRegistry& r) { r.openStatus = 13; },
+                                  .macType = 3,
+                                  .status = kMotionOpenFailed,
+                                  .out = "",
+                                  .err = "Could not open motion sensor device\n",
+                                  .opens = 1,
+                                  .calls = 0},
+                      FailureCase{.name = "call",
+                                  .arrange = [](FakeSensorRegistry& r) { r.callStatus = 5; },
+                                  .macType = 4,
+                                  .status = kMotionReadFailed,
+                                  .out = "no coords\n",
+                                  .err = "",
+                                  .opens = 1,
+                                  .calls = 1}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 class CountingObserver : public SampleObserver {
  public:

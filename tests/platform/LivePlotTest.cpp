@@ -37,8 +37,8 @@ MotionFrame frameAt(int tick) {
   frame.swing = (tick * 7) % 13 - 6;
   frame.jolt = tick % 3;
   frame.swung = tick % 17 == 5;
-  if (tick % 29 == 11) frame.impact = MotionImpact::kStrike;
-  if (tick % 41 == 20) frame.impact = MotionImpact::kHit;
+  if (tick % 29 == 11) frame.impact = Impact::kStrike;
+  if (tick % 41 == 20) frame.impact = Impact::kHit;
   if (tick == 30) frame.jolt = 400;
   frame.lines = GestureLines{10, 90, 64};
   return frame;

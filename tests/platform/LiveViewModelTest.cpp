@@ -10,8 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-MotionFrame frame(std::int32_t roll, bool swung = false,
-                  MotionImpact impact = MotionImpact::kNone) {
+MotionFrame frame(std::int32_t roll, bool swung = false, Impact impact = Impact::kNone) {
   MotionFrame f;
   f.roll = roll;
   f.swung = swung;
@@ -35,8 +34,8 @@ TEST(MotionPlotModel, KeepsTheLastHundredTicksOldestFirst) {
 TEST(MotionPlotModel, MarksEveryGestureByKindAndScrollsThemWithTheTicks) {
   MotionPlotModel model;
   model.push(frame(0, true));
-  model.push(frame(0, true, MotionImpact::kHit));  // a tick may both swing and hit
-  model.push(frame(0, false, MotionImpact::kStrike));
+  model.push(frame(0, true, Impact::kHit));  // a tick may both swing and hit
+  model.push(frame(0, false, Impact::kStrike));
   model.push(frame(0));
   EXPECT_THAT(model.marks(),
               ElementsAre(PlotMark{0, MarkKind::kSwing}, PlotMark{1, MarkKind::kSwing},
@@ -64,7 +63,7 @@ TEST(MotionPlotModel, DescribesTheLatestValuesAndTheLastGestureWithItsAge) {
   EXPECT_EQ(model.describe(), "No motion yet");
   model.push(frame(5));
   EXPECT_EQ(model.describe(), "Roll 5, tilt 0, swing 0, jolt 0; no gesture yet");
-  model.push(frame(7, false, MotionImpact::kStrike));
+  model.push(frame(7, false, Impact::kStrike));
   EXPECT_EQ(model.describe(), "Roll 7, tilt 0, swing 0, jolt 0; last gesture: strike, just now");
   model.push(frame(7));
   EXPECT_EQ(model.describe(),

@@ -11,9 +11,9 @@ job a module:
 - devices: the sysfs devices a test fakes for umockdev;
 - stand_ins: programs the app calls out to, replaced by recording scripts;
 - loopback: web services the app talks to, served on the loopback address;
+- version_service: the version service of the update check, answering or misbehaving as told;
 - sound, sound_server: the recorded null sink, the sound bank, and the server taken down and back;
 - accessibility: controls found over AT-SPI and clicked for real at their screen position;
-- report: the error report's address, computed independently of the app;
 - sessions: a suite's work directory and the cleanup of everything it started.
 
 Suites import the package as a whole (`import lumiwand_e2e as e2e`); every name below stays
@@ -29,7 +29,6 @@ from .environment import (BIN, BUILD_DIR, BUS_DEADLINE, EVENT_DEADLINE, SOURCE_D
                           STOP_DEADLINE, WIDGET_DEADLINE, HarnessError, require_environment)
 from .loopback import LOOPBACK_HOST, LoopbackHttpService, QuietRequestHandler
 from .processes import Line, StreamCapture, stop_process_group, wait_until
-from .report import DEFAULT_MAILBOX, percent_escape, report_address
 from .sessions import Session
 from .sound import (BYTES_PER_SAMPLE, BYTES_PER_SECOND, CHANNELS, FULL_SCALE, RATE, SOUND_THRESHOLD,
                     WINDOW_FRAMES, WINDOW_SECONDS, Recorder, Recording, bank_files, sound_seconds,
@@ -37,16 +36,17 @@ from .sound import (BYTES_PER_SAMPLE, BYTES_PER_SECOND, CHANNELS, FULL_SCALE, RA
 from .sound_server import (SOUND_SERVER_DEADLINE, kill_sound_server, sound_server_running,
                            start_sound_server)
 from .stand_ins import recorded_lines, write_recording_xdg_open
+from .version_service import VERSION_SERVICE_PATH, VersionService
 
 __all__ = [
     "APPLESMC_DEVICE_PATH", "BIN", "BUILD_DIR", "BUS_DEADLINE", "BYTES_PER_SAMPLE", "BYTES_PER_SECOND",
-    "CHANNELS", "DEFAULT_MAILBOX", "EVENT_DEADLINE", "FULL_SCALE", "LOOPBACK_HOST", "RATE", "SOUND_SERVER_DEADLINE",
+    "CHANNELS", "EVENT_DEADLINE", "FULL_SCALE", "LOOPBACK_HOST", "RATE", "SOUND_SERVER_DEADLINE",
     "SOUND_THRESHOLD", "SOURCE_DIR", "START_DEADLINE", "STDERR_TAIL_LINES", "STOP_DEADLINE",
-    "SYSTEM_LOG_PREFIX", "WIDGET_DEADLINE", "WINDOW_FRAMES", "WINDOW_SECONDS",
+    "SYSTEM_LOG_PREFIX", "VERSION_SERVICE_PATH", "WIDGET_DEADLINE", "WINDOW_FRAMES", "WINDOW_SECONDS",
     "AccessibilityBus", "App", "HarnessError", "Line", "LoopbackHttpService", "QuietRequestHandler", "Recorder", "Recording", "Session",
-    "StreamCapture", "Widgets",
+    "StreamCapture", "VersionService", "Widgets",
     "app_version", "applesmc_device", "bank_files", "dmi_device", "keyboard_led_device", "kill_sound_server",
-    "percent_escape", "recorded_lines", "report_address", "require_environment",
+    "recorded_lines", "require_environment",
     "shared_accessibility_bus", "sound_seconds", "sound_server_running", "sounds_dir",
     "start_session_bus", "start_sound_server", "stop_process_group", "umockdev_description",
     "wait_until", "write_recording_xdg_open",

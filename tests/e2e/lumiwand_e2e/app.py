@@ -22,7 +22,12 @@ def app_version():
     words = (result.stdout + result.stderr).split()
     if result.returncode != 0 or not words:
         raise HarnessError("`lumiwand --version` failed (%s): %r" % (result.returncode, result.stdout + result.stderr))
-    return words[-1]
+    version = words[-1]
+    # Written into the update check's query and the report's body as it is: a version of digits
+    # and dots needs no escaping there.
+    if not re.fullmatch(r"[0-9]+(\.[0-9]+)*", version):
+        raise HarnessError("`lumiwand --version` ends in %r, not a version of digits and dots" % version)
+    return version
 
 
 class App:
