@@ -203,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   .err = "",
                                   .opens = 1,
                                   .calls = 1}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 class CountingObserver : public SampleObserver {
  public:
