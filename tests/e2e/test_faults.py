@@ -58,6 +58,11 @@ UPDATE_FAILURE_DEADLINE = 40.0
 HUGE_BYTES = 8 * 1024 * 1024
 HUGE_CHUNK = 16 * 1024
 GARBAGE_BYTES = 4096
+# An endless head: far past what a client that stops at its caps lets through, so that one that
+# reads on shows.
+ENDLESS_BYTES = 512 * 1024 * 1024
+# The caps, the kernel's socket buffers on both ends and the app's read slice.
+ENDLESS_TAKEN_AT_MOST = 32 * 1024 * 1024
 GARBAGE_SEED = 9
 # While the app waits for the stalled service its timers must keep running: at least this many
 # ticks between the request and the give-up.
@@ -288,6 +293,8 @@ class VersionService(e2e.LoopbackHttpService):
         self.mode = None
         self.requests = []
         self.release = threading.Event()
+        self.endless_sent = 0
+        self.closed_while_sending = False
         service = self
 
         class Handler(e2e.QuietRequestHandler):
@@ -336,6 +343,24 @@ class VersionService(e2e.LoopbackHttpService):
         handler.end_headers()
         handler.wfile.write(body)
 
+    def answer_endless_header_line(self, handler):
+        self._endless(handler, b"HTTP/1.1 200 OK\r\nX-Endless: ", b"a" * HUGE_CHUNK)
+
+    def answer_endless_headers(self, handler):
+        self._endless(handler, b"HTTP/1.1 200 OK\r\n", b"X-Endless: a\r\n" * 1024)
+
+    def _endless(self, handler, head, unit):
+        # Sends as fast as the app takes, and notes whether the app closed while it was sending.
+        self.endless_sent = 0
+        self.closed_while_sending = False
+        try:
+            handler.wfile.write(head)
+            while self.endless_sent < ENDLESS_BYTES and not self.release.is_set():
+                handler.wfile.write(unit)
+                self.endless_sent += len(unit)
+        except (BrokenPipeError, ConnectionResetError):
+            self.closed_while_sending = True
+
     def _stream(self, handler):
         handler.wfile.write(b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n')
         padding = b"<!-- " + b"x" * (HUGE_CHUNK - 9) + b" -->\n"
@@ -373,7 +398,8 @@ class VersionServiceFaultTest(FaultChecks):
         widgets = self.session.widgets(app)
         query = self.service.base() + e2e.percent_escape(self.own)
 
-        for mode in ("stall", "huge_announced", "huge_unannounced", "garbage"):
+        for mode in ("stall", "huge_announced", "huge_unannounced", "garbage", "endless_header_line",
+                     "endless_headers"):
             with self.subTest(mode):
                 self.service.mode = mode
                 self.service.requests.clear()
@@ -390,6 +416,8 @@ class VersionServiceFaultTest(FaultChecks):
                     self.assertGreaterEqual(len(waiting), TICKS_WHILE_WAITING,
                                             "the tick stopped while the app waited for the service\n"
                                             + app.stderr_tail())
+                if mode.startswith("endless"):
+                    self.assert_closed_at_the_cap(app)
                 self.wait_for_ticks(app, given_up.index, RECOVERY_TICKS, "after the update check")
                 end = app.stderr_lines()[-1].index
                 self.assertEqual([NO_VERSION_INFO, "versionURL: " + query],
@@ -398,6 +426,16 @@ class VersionServiceFaultTest(FaultChecks):
                 self.assertIsNone(widgets._search(update_check.ALERT_TITLE, None, None),
                                   "no alert after a failed check")
                 self.assert_responsive(app, widgets, "after a %s answer" % mode)
+
+    def assert_closed_at_the_cap(self, app):
+        # The server learns of the close on its next write; the wait is a safety net.
+        deadline = time.monotonic() + UPDATE_FAILURE_DEADLINE
+        while not self.service.closed_while_sending and time.monotonic() < deadline:
+            time.sleep(TICK_SECONDS)
+        self.assertTrue(self.service.closed_while_sending,
+                        "the app left the connection open\n" + app.stderr_tail())
+        self.assertLess(self.service.endless_sent, ENDLESS_TAKEN_AT_MOST,
+                        "the app read on past the cap")
 
 
 if __name__ == "__main__":
