@@ -38,7 +38,12 @@ HttpGet::HttpGet(const QUrl& url, const ResponseCaps& caps, std::chrono::millise
   connect(socket_, &QSslSocket::readyRead, this, [this] { onReadyRead(); });
   connect(socket_, &QSslSocket::bytesWritten, &idle_, qOverload<>(&QTimer::start));
   connect(socket_, &QSslSocket::disconnected, this, [this] { onClosed(); });
-  connect(socket_, &QSslSocket::errorOccurred, this, [this] { onClosed(); });
+  connect(socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+    // A close by the server may end a body; any other error (refused, reset, a certificate that
+    // does not verify) ends the GET.
+    if (error == QAbstractSocket::RemoteHostClosedError) return onClosed();
+    answer(std::nullopt);
+  });
   idle_.start();
   // The socket verifies the server's certificate and name against the system's authorities,
   // and gives up on any error, as nothing here ignores one.

@@ -66,7 +66,7 @@ class Transfer : public QObject {
     hop_->deleteLater();
     hop_ = nullptr;
     if (answer && isRedirect(answer->status) && !answer->location.isEmpty()) {
-      const QUrl next = current_.resolved(QUrl::fromEncoded(answer->location, QUrl::StrictMode));
+      const QUrl next = current_.resolved(QUrl::fromEncoded(answer->location));
       if (++redirects_ > limits_.maxRedirects || !isRedirectAllowed(current_, next)) {
         return finish(std::nullopt);
       }
