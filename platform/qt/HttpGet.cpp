@@ -9,7 +9,7 @@ namespace {
 
 // What is taken from the connection at a time, and all that Qt may buffer for us: a server
 // can never be more than this ahead of the caps.
-constexpr qint64 kReadSlice = 16 * 1024;
+constexpr qint64 kReadSlice = qint64{16} * 1024;
 constexpr int kFirstSuccessStatus = 200;
 constexpr int kFirstNonSuccessStatus = 300;
 
@@ -36,7 +36,7 @@ HttpGet::HttpGet(const QUrl& url, const ResponseCaps& caps, std::chrono::millise
   connect(socket_, route.encrypted ? &QSslSocket::encrypted : &QSslSocket::connected, this,
           [this] { onConnected(); });
   connect(socket_, &QSslSocket::readyRead, this, [this] { onReadyRead(); });
-  connect(socket_, &QSslSocket::bytesWritten, &idle_, qOverload<>(&QTimer::start));
+  connect(socket_, &QSslSocket::bytesWritten, this, [this] { idle_.start(); });
   connect(socket_, &QSslSocket::disconnected, this, [this] { onClosed(); });
   connect(socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
     // A close by the server may end a body; any other error (refused, reset, a certificate that

@@ -11,9 +11,9 @@ namespace lumiwand::qt {
 // What one HTTP/1.1 response may hold before it is given up. A server past any of these is
 // hostile or broken: the reader stops at the first byte over, never buffering more.
 struct ResponseCaps {
-  qsizetype maxLineBytes = 8 * 1024;     // one status, header, trailer or chunk-size line
-  qsizetype maxHeadBytes = 64 * 1024;    // every line of the head (and trailers) together
-  qsizetype maxBodyBytes = 1024 * 1024;  // the body, after chunked framing is taken off
+  qsizetype maxLineBytes = qsizetype{8} * 1024;   // one status, header, trailer or chunk-size line
+  qsizetype maxHeadBytes = qsizetype{64} * 1024;  // every line of the head (and trailers) together
+  qsizetype maxBodyBytes = qsizetype{1024} * 1024;  // the body, after chunked framing is taken off
 };
 
 // Reads one HTTP/1.1 response from the bytes of a connection, as they arrive: the status line,

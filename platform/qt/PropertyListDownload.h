@@ -23,8 +23,8 @@ struct DownloadLimits {
   std::chrono::milliseconds overallDeadline{20'000};
   qint64 maxBodyBytes = static_cast<qint64>(kMaxPropertyListBytes);
   // A version service has a handful of short headers; these leave room for any real server.
-  qint64 maxHeaderLineBytes = 8 * 1024;
-  qint64 maxHeaderBytes = 64 * 1024;
+  qint64 maxHeaderLineBytes = qint64{8} * 1024;
+  qint64 maxHeaderBytes = qint64{64} * 1024;
   int maxRedirects = 5;
 };
 
