@@ -1,10 +1,9 @@
 #include "platform/qt/PropertyListDownload.h"
 
 #include <QMetaObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
+
+#include "platform/qt/HttpGet.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -19,6 +18,19 @@ bool isWebScheme(const QUrl& url) {
 
 bool isHttps(const QUrl& url) { return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0; }
 
+bool isRedirect(int status) {
+  switch (status) {
+    case 301:  // Moved Permanently
+    case 302:  // Found
+    case 303:  // See Other
+    case 307:  // Temporary Redirect
+    case 308:  // Permanent Redirect
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Hands an answer over from the event loop, outside the network's own signal, so that whatever
 // the answer starts (a modal alert) never runs inside it. Dropped when `owner` is gone first.
 void answerLater(QObject* owner, const BodyReply& done, std::optional<QByteArray> body) {
@@ -26,99 +38,60 @@ void answerLater(QObject* owner, const BodyReply& done, std::optional<QByteArray
       owner, [done, body = std::move(body)] { done(body); }, Qt::QueuedConnection);
 }
 
-// One download in flight: decides, while it runs, whether to go on, and answers once. It has a
-// network of its own, which goes with it: a connection that a hostile server keeps feeding
-// (an endless header line, which Qt reads on after an abort) is closed with it, so nothing is
-// read once the answer is given.
+// One download in flight, over its redirects: a GET at a time, each on a connection of its own
+// that is closed the moment its answer is known or a cap is passed. Answers once; the deadline
+// covers every hop, whatever the servers do.
 class Transfer : public QObject {
  public:
-  Transfer(const QNetworkRequest& request, const DownloadLimits& limits, BodyReply done,
-           QObject* owner)
-      : QObject(owner),
-        network_(new QNetworkAccessManager(this)),
-        reply_(network_->get(request)),
-        current_(request.url()),
-        limits_(limits),
-        done_(std::move(done)) {
-    // Qt buffers no more than the cap (plus the byte that shows the body is over it) before
-    // this transfer reads it: a body that never ends waits in the server, not in memory.
-    reply_->setReadBufferSize(limits_.maxBodyBytes + 1);
-    connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& to) { onRedirected(to); });
-    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { onMetaData(); });
-    connect(reply_, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
-    connect(reply_, &QNetworkReply::finished, this, [this] { onFinished(); });
+  Transfer(const QUrl& url, const DownloadLimits& limits, BodyReply done, QObject* owner)
+      : QObject(owner), limits_(limits), done_(std::move(done)) {
     deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, reply_, &QNetworkReply::abort);
+    connect(&deadline_, &QTimer::timeout, this, [this] { finish(std::nullopt); });
     deadline_.start(limits_.overallDeadline);
-    // The reply may be over already (an invalid host); its answer still comes from the loop.
-    if (reply_->isFinished()) {
-      QMetaObject::invokeMethod(
-          this, [this] { onFinished(); }, Qt::QueuedConnection);
-    }
-  }
-
-  ~Transfer() override {
-    if (reply_ == nullptr) return;
-    // The owner is going away: stop listening first, so the abort answers nobody.
-    reply_->disconnect(this);
-    reply_->abort();
-    reply_->deleteLater();
+    get(url);
   }
 
  private:
-  void refuse() {
-    refused_ = true;
-    reply_->abort();
+  void get(const QUrl& url) {
+    current_ = url;
+    const ResponseCaps caps{.maxLineBytes = limits_.maxHeaderLineBytes,
+                            .maxHeadBytes = limits_.maxHeaderBytes,
+                            .maxBodyBytes = limits_.maxBodyBytes};
+    hop_ = new HttpGet(
+        url, caps, limits_.transferTimeout,
+        [this](std::optional<HttpAnswer> answer) { onAnswer(std::move(answer)); }, this);
   }
 
-  void onRedirected(const QUrl& to) {
-    const QUrl next = current_.resolved(to);
-    if (++redirects_ > limits_.maxRedirects || !isRedirectAllowed(current_, next)) {
-      refuse();
-      return;
+  void onAnswer(std::optional<HttpAnswer> answer) {
+    hop_->deleteLater();
+    hop_ = nullptr;
+    if (answer && isRedirect(answer->status) && !answer->location.isEmpty()) {
+      const QUrl next = current_.resolved(QUrl::fromEncoded(answer->location));
+      if (++redirects_ > limits_.maxRedirects || !isRedirectAllowed(current_, next)) {
+        return finish(std::nullopt);
+      }
+      return get(next);
     }
-    current_ = next;
+    const bool ok =
+        answer && answer->status >= kFirstSuccessStatus && answer->status < kFirstNonSuccessStatus;
+    finish(ok ? std::optional<QByteArray>(std::move(answer->body)) : std::nullopt);
   }
 
-  // A server that announces a body over the cap is not worth reading at all.
-  void onMetaData() {
-    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > limits_.maxBodyBytes) refuse();
-  }
-
-  void onReadyRead() {
-    if (refused_) return;
-    body_ += reply_->read(limits_.maxBodyBytes + 1 - body_.size());
-    if (body_.size() > limits_.maxBodyBytes) refuse();
-  }
-
-  void onFinished() {
-    if (reply_ == nullptr) return;
+  void finish(std::optional<QByteArray> answer) {
     deadline_.stop();
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = !refused_ && reply_->error() == QNetworkReply::NoError &&
-                    status >= kFirstSuccessStatus && status < kFirstNonSuccessStatus;
-    if (ok) body_ += reply_->read(limits_.maxBodyBytes + 1 - body_.size());
-    std::optional<QByteArray> answer;
-    if (ok && body_.size() <= limits_.maxBodyBytes) answer = std::move(body_);
-
-    reply_->disconnect(this);
-    reply_->deleteLater();
-    reply_ = nullptr;
-    network_->clearConnectionCache();
+    // Whatever hop is still under way is closed with it, unread.
+    delete hop_;
+    hop_ = nullptr;
     answerLater(parent(), done_, std::move(answer));
     deleteLater();
   }
 
-  QNetworkAccessManager* network_;
-  QNetworkReply* reply_;
-  QUrl current_;
   DownloadLimits limits_;
   BodyReply done_;
   QTimer deadline_;
-  QByteArray body_;
+  QUrl current_;
+  HttpGet* hop_ = nullptr;
   int redirects_ = 0;
-  bool refused_ = false;
 };
 
 }  // namespace
@@ -137,15 +110,7 @@ void PropertyListDownloader::fetchBody(const QUrl& url, BodyReply done) {
     answerLater(&transfers_, done, std::nullopt);
     return;
   }
-  QNetworkRequest request(url);
-  // Qt itself already refuses https -> http under this policy; the Transfer checks every hop
-  // again with our own rule. (The user-verified policy is not used: in Qt 6.4 each approval
-  // is delivered once per earlier redirect, so a chain of redirects multiplies the requests.)
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setMaximumRedirectsAllowed(limits_.maxRedirects);
-  request.setTransferTimeout(static_cast<int>(limits_.transferTimeout.count()));
-  new Transfer(request, limits_, std::move(done), &transfers_);
+  new Transfer(url, limits_, std::move(done), &transfers_);
 }
 
 void PropertyListDownloader::fetchPropertyList(const std::string& url, PropertyListReply done) {

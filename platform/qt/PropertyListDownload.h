@@ -22,6 +22,9 @@ struct DownloadLimits {
   // However slowly the bytes trickle in, the whole download ends by then.
   std::chrono::milliseconds overallDeadline{20'000};
   qint64 maxBodyBytes = static_cast<qint64>(kMaxPropertyListBytes);
+  // A version service has a handful of short headers; these leave room for any real server.
+  qint64 maxHeaderLineBytes = qint64{8} * 1024;
+  qint64 maxHeaderBytes = qint64{64} * 1024;
   int maxRedirects = 5;
 };
 
@@ -43,7 +46,7 @@ class PropertyListDownloader {
   PropertyListDownloader& operator=(const PropertyListDownloader&) = delete;
 
   // GETs an http or https URL and answers its body, or nullopt on any failure: another scheme,
-  // no connection, a status other than 2xx, a timeout, a body over the cap, too many or
+  // no connection, a status other than 2xx, a timeout, a head or body over its cap, too many or
   // refused redirects.
   void fetchBody(const QUrl& url, BodyReply done);
 

@@ -57,6 +57,11 @@ UPDATE_FAILURE_DEADLINE = 40.0
 HUGE_BYTES = 8 * 1024 * 1024
 HUGE_CHUNK = 16 * 1024
 GARBAGE_BYTES = 4096
+# An endless head: far past what a client that stops at its caps lets through, so that one that
+# reads on shows.
+ENDLESS_BYTES = 512 * 1024 * 1024
+# The caps, the kernel's socket buffers on both ends and the app's read slice.
+ENDLESS_TAKEN_AT_MOST = 32 * 1024 * 1024
 GARBAGE_SEED = 9
 # While the app waits for the stalled service its timers must keep running: at least this many
 # ticks between the request and the give-up.
@@ -321,8 +326,33 @@ def stream_padding(service, handler):
         handler.wfile.write(padding)
 
 
+class EndlessSender:
+    """Sends a head, then one unit over and over, noting whether the app closed while it was
+    sending: a client that stops at its caps closes long before ENDLESS_BYTES."""
+
+    def __init__(self, head, unit):
+        self.head = head
+        self.unit = unit
+        self.sent = 0
+        self.closed_while_sending = False
+
+    def __call__(self, service, handler):
+        self.sent = 0
+        self.closed_while_sending = False
+        try:
+            handler.wfile.write(self.head)
+            while self.sent < ENDLESS_BYTES and not service.released.is_set():
+                handler.wfile.write(self.unit)
+                self.sent += len(self.unit)
+        except (BrokenPipeError, ConnectionResetError):
+            self.closed_while_sending = True
+
+
 MISBEHAVIOURS = {"stall": answer_stall, "huge_announced": answer_huge_announced,
-                 "huge_unannounced": answer_huge_unannounced, "garbage": answer_garbage}
+                 "huge_unannounced": answer_huge_unannounced, "garbage": answer_garbage,
+                 "endless_header_line": EndlessSender(b"HTTP/1.1 200 OK\r\nX-Endless: ",
+                                                      b"a" * HUGE_CHUNK),
+                 "endless_headers": EndlessSender(b"HTTP/1.1 200 OK\r\n", b"X-Endless: a\r\n" * 1024)}
 
 
 class VersionServiceFaultTest(FaultChecks):
@@ -370,6 +400,8 @@ class VersionServiceFaultTest(FaultChecks):
                     self.assertGreaterEqual(len(waiting), TICKS_WHILE_WAITING,
                                             "the tick stopped while the app waited for the service\n"
                                             + app.stderr_tail())
+                if isinstance(misbehave, EndlessSender):
+                    self.assert_closed_at_the_cap(app, misbehave)
                 self.wait_for_ticks(app, given_up.index, RECOVERY_TICKS, "after the update check")
                 end = app.stderr_lines()[-1].index
                 self.assertEqual([NO_VERSION_INFO, "versionURL: " + query],
@@ -378,6 +410,16 @@ class VersionServiceFaultTest(FaultChecks):
                 self.assertIsNone(widgets._search(update_check.ALERT_TITLE, None, None),
                                   "no alert after a failed check")
                 self.assert_responsive(app, widgets, "after a %s answer" % mode)
+
+    def assert_closed_at_the_cap(self, app, sender):
+        # The server learns of the close on its next write; the wait is a safety net.
+        deadline = time.monotonic() + UPDATE_FAILURE_DEADLINE
+        while not sender.closed_while_sending and time.monotonic() < deadline:
+            time.sleep(TICK_SECONDS)
+        self.assertTrue(sender.closed_while_sending,
+                        "the app left the connection open\n" + app.stderr_tail())
+        self.assertLess(sender.sent, ENDLESS_TAKEN_AT_MOST,
+                        "the app read on past the cap")
 
 
 if __name__ == "__main__":

@@ -16,7 +16,8 @@ BUILD_DIR = pathlib.Path(os.environ["LUMIWAND_BUILD_DIR"])
 CMAKE = os.environ.get("LUMIWAND_CMAKE", "cmake")
 CONFIGURE_DEADLINE = 300
 
-DOWNLOAD_SOURCE = "PropertyListDownload.cpp"
+DOWNLOAD_SOURCES = ("PropertyListDownload.cpp", "HttpGet.cpp", "HttpRoute.cpp",
+                    "HttpResponseParser.cpp")
 NETWORK_LIBRARY = re.compile(r"Qt6Network|Qt6::Network")
 
 
@@ -39,7 +40,8 @@ def update_check_flag(build_dir):
 class UpdateCheckOptionTest(unittest.TestCase):
     def assert_built_in(self, build_dir, built):
         ninja = (build_dir / "build.ninja").read_text(encoding="utf-8")
-        self.assertEqual(DOWNLOAD_SOURCE in ninja, built, "the download's source")
+        for source in DOWNLOAD_SOURCES:
+            self.assertEqual(source in ninja, built, "the download's source " + source)
         self.assertEqual(bool(NETWORK_LIBRARY.search(program_link_line(ninja))), built,
                          "Qt's network module on the program's link line")
         self.assertEqual(update_check_flag(build_dir), "true" if built else "false")

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QTimer>
 
 #include "platform/qt/PropertyListDownload.h"
@@ -52,17 +53,13 @@ TEST_F(PropertyListDownloadTest, FollowsRedirectsWithinTheLimit) {
   server.redirect("/r2", server.url("/r3"), 302);
   server.redirect("/r3", "/list", 307);
   EXPECT_TRUE(fetch("/r1").has_value());
-  // Qt may resend a GET once on a fresh connection, so repeats are folded before comparing.
-  QStringList path = server.requests();
-  path.removeDuplicates();
-  EXPECT_EQ(path.join(' ').toStdString(), "/r1 /r2 /r3 /list");
+  EXPECT_EQ(server.requests().join(' ').toStdString(), "/r1 /r2 /r3 /list");
 }
 
 TEST_F(PropertyListDownloadTest, GivesUpOnARedirectLoop) {
   server.redirect("/loop", "/loop");
   EXPECT_FALSE(fetch("/loop").has_value());
-  // Qt may retry one request on a fresh connection, so only a small bound is exact enough.
-  EXPECT_LE(server.hits("/loop"), 2 * (DownloadLimits{}.maxRedirects + 1));
+  EXPECT_EQ(server.hits("/loop"), DownloadLimits{}.maxRedirects + 1);
 }
 
 // A chain of `redirects` hops ending in the list.
@@ -130,6 +127,28 @@ TEST_F(PropertyListDownloadTest, AnswersNoListForABodyOverTheCap) {
   EXPECT_FALSE(fetch("/just-over").has_value());
 }
 
+// The proxy Qt's network access would take is still taken: a plain address goes to an HTTP
+// proxy whole, and an https address is never sent in the clear, to a proxy or elsewhere.
+TEST_F(PropertyListDownloadTest, AsksTheApplicationsHttpProxy) {
+  QNetworkProxy::setApplicationProxy(
+      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
+  server.answer("http://lumiwand.invalid/apps/version.php?current=1.0", 200, kVersionList);
+  const auto list = waitForPropertyList("http://lumiwand.invalid/apps/version.php?current=1.0");
+  QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+  EXPECT_TRUE(list.has_value());
+  EXPECT_EQ(server.requests(), QStringList{"http://lumiwand.invalid/apps/version.php?current=1.0"});
+}
+
+TEST_F(PropertyListDownloadTest, RefusesAServerThatSpeaksNoTls) {
+  server.answer("/list", 200, kVersionList);
+  QString url = server.url("/list");
+  url.replace(QStringLiteral("http:"), QStringLiteral("https:"));
+  // The server waits for a request that never comes: the silence ends it.
+  EXPECT_FALSE(
+      waitForPropertyList(url.toStdString(), {.transferTimeout = milliseconds(1'000)}).has_value());
+  EXPECT_TRUE(server.requests().isEmpty()) << "the request went out in the clear";
+}
+
 TEST_F(PropertyListDownloadTest, RefusesAddressesThatAreNotWebAddresses) {
   for (const char* url : {"", "not a url", "file:///etc/hostname", "ftp://127.0.0.1/list",
                           "http://", "data:text/xml,<plist/>"}) {
@@ -155,16 +174,14 @@ TEST_F(PropertyListDownloadTest, ReturnsWhenTheBodyNeverEnds) {
   EXPECT_LT(clock.elapsed(), kGenerousBoundMs);
 }
 
-// A hostile service that sends as fast as it is read, without end: the cap holds for the header
-// as for the body, and the check ends within its bounds. What the client let the server send
-// shows whether it stopped taking bytes: a client that reads on takes the server to its limit.
+// A hostile service that sends as fast as it is read, without end: the cap holds for the head
+// as for the body, and the check ends within its bounds. The server sees its connection closed
+// by the client while it is still sending, and how far it got shows that the client stopped
+// taking bytes at the cap: a client that reads on takes the server to its limit.
 struct EndlessCase {
   const char* name;
   std::string head;
   std::string unit;
-  // Whether the connection is left unread after the answer. Not yet for a header that never
-  // ends: Qt's network thread reads on after the abort, though slowly and into little memory.
-  bool leftUnread = true;
 };
 
 void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
@@ -173,51 +190,39 @@ class EndlessServiceTest : public ::testing::TestWithParam<EndlessCase> {};
 
 // Far past the cap; a client that never stops reading reaches it in a few seconds on loopback.
 constexpr std::uint64_t kServerSendLimit = 512ull * 1024 * 1024;
-// The cap, what the kernel's socket buffers on both ends hold, and Qt's own read buffers.
+// The cap, what the kernel's socket buffers on both ends hold, and one read slice.
 constexpr std::uint64_t kTakenAtMost = 32ull * 1024 * 1024;
-// Time for the last bytes in flight to land in the kernel's buffers.
-constexpr milliseconds kSettle{1'500};
 
-TEST_P(EndlessServiceTest, StopsTakingBytesAndEndsWithinItsBound) {
+TEST_P(EndlessServiceTest, ClosesTheConnectionAtTheCap) {
   lumiwand::testing::EndlessHttpServer server(GetParam().head, GetParam().unit, kServerSendLimit);
   QElapsedTimer clock;
   clock.start();
   EXPECT_FALSE(waitForPropertyList(server.url("/apps/version.php")).has_value());
   EXPECT_LT(clock.elapsed(), kGenerousBoundMs);
-  // A header that never ends is read for as long as the check lasts (Qt has no limit for it),
-  // so what it takes depends on the machine's speed: only the time bounds it.
-  if (GetParam().leftUnread) {
-    EXPECT_LT(server.sent(), kTakenAtMost) << "the client read on past the cap";
+  // The server learns of the close on its next send; a safety net, not a measure.
+  while (!server.closedByClient() && clock.elapsed() < kGenerousBoundMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  // Nothing is read once the answer is given: the server, which sends whenever the client
-  // takes, gets no further (once the kernel's buffers have filled).
-  const auto sentAfter = [&server](std::chrono::milliseconds spell) {
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < spell.count())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return server.sent();
-  };
-  const std::uint64_t settled = sentAfter(kSettle);
-  if (!GetParam().leftUnread) return;
-  EXPECT_TRUE(server.closedByClient() || sentAfter(kSettle) == settled)
-      << "the connection was read on after the answer";
+  EXPECT_TRUE(server.closedByClient()) << "the connection was left open";
+  EXPECT_LT(server.sent(), kTakenAtMost) << "the client read on past the cap";
 }
 
 const std::string kChunk = "1000\r\n" + std::string(0x1000, '<') + "\r\n";
+const std::string kOk = "HTTP/1.1 200 OK\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EndlessServiceTest,
     ::testing::Values(
         EndlessCase{"ChunkedBody",
-                    "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n"
-                    "Transfer-Encoding: chunked\r\n\r\n",
+                    kOk + "Content-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n",
                     kChunk},
         EndlessCase{"UnannouncedBody",
-                    "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nConnection: close\r\n\r\n",
+                    kOk + "Content-Type: application/xml\r\nConnection: close\r\n\r\n",
                     std::string(0x10000, '<')},
-        EndlessCase{"HeaderLine", "HTTP/1.1 200 OK\r\nX-Endless: ", std::string(0x10000, 'a'),
-                    false}),
+        EndlessCase{"HeaderLine", kOk + "X-Endless: ", std::string(0x10000, 'a')},
+        EndlessCase{"ShortHeaders", kOk, "X-Endless: a\r\n"},
+        EndlessCase{"ChunkSizeLine", kOk + "Transfer-Encoding: chunked\r\n\r\n",
+                    std::string(0x10000, '0')}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(PropertyListDownloadTest, KeepsTimersRunningWhileItWaits) {
