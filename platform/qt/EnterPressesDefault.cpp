@@ -15,8 +15,7 @@ bool pressable(const QPushButton* button) {
 bool isEnter(const QKeyEvent& key) {
   // Only a bare Enter: with a modifier it may be some control's own command.
   const auto modifiers = key.modifiers() & ~Qt::KeypadModifier;
-  return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
-         modifiers == Qt::NoModifier;
+  return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void logLine(LogLevel level, const std::string& text) {
 }
 
 HelpMenu::UrlHandOff desktopServices() {
-  return [](const std::string& url, std::function<void(const HandOff&)> done) {
+  return [](const std::string& url, const std::function<void(const HandOff&)>& done) {
     const bool taken = QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     done(HandOff{taken, taken ? std::string() : "the desktop could not open it"});
   };

@@ -68,8 +68,7 @@ void addLabels(QMainWindow& window, std::vector<ShortcutRow>& rows) {
 }
 
 // The main window's own first when `inMainWindow`, else those of its helper windows.
-void addDescribedShortcuts(QMainWindow& window, bool inMainWindow,
-                           std::vector<ShortcutRow>& rows) {
+void addDescribedShortcuts(QMainWindow& window, bool inMainWindow, std::vector<ShortcutRow>& rows) {
   for (const QShortcut* shortcut : window.findChildren<QShortcut*>()) {
     if (shortcut->whatsThis().isEmpty() || !shortcut->isEnabled()) continue;
     const auto* home = qobject_cast<const QWidget*>(shortcut->parent());
@@ -93,9 +92,9 @@ std::vector<ShortcutRow> windowShortcuts(QMainWindow& window) {
   rows.push_back({shown(QKeySequence(Qt::Key_Enter)),
                   "Press the focused button, or else the highlighted one"});
   rows.push_back({shown(QKeySequence(Qt::Key_Space)), "Press the focused button or switch"});
-  rows.push_back({shown(QKeySequence(Qt::Key_Tab)) + ", " +
-                      shown(QKeySequence(Qt::SHIFT | Qt::Key_Tab)),
-                  "Go to the next or the previous control"});
+  rows.push_back(
+      {shown(QKeySequence(Qt::Key_Tab)) + ", " + shown(QKeySequence(Qt::SHIFT | Qt::Key_Tab)),
+       "Go to the next or the previous control"});
   return rows;
 }
 
