@@ -2,10 +2,8 @@
 // controls, the list of shortcuts, the help the F1 key opens, and the status line's two lines.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
@@ -16,7 +14,6 @@
 #include <QTimer>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
