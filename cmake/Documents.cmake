@@ -59,3 +59,8 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/debian/copyright.in
 install(FILES ${lumiwand_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${LUMIWAND_DOC_BUILD_DIR}/copyright ${LUMIWAND_DOC_BUILD_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README is the help the Help menu opens, uncompressed so the desktop's viewer can read it;
+# the build tree keeps a copy in the same place beside bin/, for a program run from there.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(${PROJECT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DOCDIR}/README.md
+  COPYONLY)

@@ -18,7 +18,7 @@ cmake_path(NORMAL_PATH LUMIWAND_BUILD_DATA_DIR)
 set(LUMIWAND_SOUNDS_DIR ${LUMIWAND_BUILD_DATA_DIR}/sounds)
 set(LUMIWAND_BUILD_DEMO_RECORDING ${LUMIWAND_BUILD_DATA_DIR}/motion/demo.motion)
 
-foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_DATADIR)
+foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_DATADIR CMAKE_INSTALL_DOCDIR)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "${dir} is ${${dir}}: Lumiwand installs relative to the prefix, "
       "so that the program finds its sounds beside it; give a relative path")
@@ -33,4 +33,8 @@ if(NOT lumiwand_sounds_seen_from_binary STREQUAL lumiwand_sounds_installed)
     "${lumiwand_sounds_seen_from_binary}, but they would be installed in "
     "${lumiwand_sounds_installed}; keep CMAKE_INSTALL_BINDIR=bin and CMAKE_INSTALL_DATADIR=share")
 endif()
+# The Help menu opens the README, found from the program's folder as the sounds are.
+cmake_path(RELATIVE_PATH CMAKE_INSTALL_DOCDIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
+  OUTPUT_VARIABLE LUMIWAND_HELP_BESIDE_BINARY)
+cmake_path(APPEND LUMIWAND_HELP_BESIDE_BINARY README.md)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/70-lumiwand-accelerometers.rules DESTINATION lib/udev/rules.d)

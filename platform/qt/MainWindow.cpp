@@ -13,6 +13,9 @@
 #include "platform/qt/AboutBox.h"
 #include "platform/qt/AlertBox.h"
 #include "platform/qt/BladeGlow.h"
+#include "platform/qt/EnterPressesDefault.h"
+#include "platform/qt/HelpMenu.h"
+#include "platform/qt/LayoutTabOrder.h"
 #include "platform/qt/MotionPlot.h"
 #include "platform/qt/PreferencesDialog.h"
 #include "platform/qt/StatusLine.h"
@@ -144,6 +147,7 @@ MainWindow::MainWindow(Preferences& preferences)
   for (const QKeySequence& key :
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
     auto* shortcut = new QShortcut(key, debugPanel_);
+    shortcut->setWhatsThis("Close the panel");
     QObject::connect(shortcut, &QShortcut::activated, debugPanel_, &QWidget::hide);
   }
   new PanelWatcher(debugPanel_, ui_->debugButton);
@@ -168,6 +172,9 @@ MainWindow::MainWindow(Preferences& preferences)
                    [this] { showPreferences(); });
   QObject::connect(ui_->actionAbout, &QAction::triggered, window_.get(),
                    [this] { showAboutBox(window_.get()); });
+  help_ = new HelpMenu(*window_, *ui_->helpMenu, installedHelpPath());
+  followLayoutTabOrder(*ui_->centralWidget);
+  new EnterPressesDefault(*window_);
   // Only a remembered geometry is fitted: otherwise the window takes its natural size and the
   // window manager places it.
   if (window_->restoreGeometry(preferences_.windowGeometry())) keepOnScreens(*window_);

@@ -22,6 +22,7 @@ class DebugPanel;
 namespace lumiwand::qt {
 
 class BladeGlow;
+class HelpMenu;
 class MotionPlot;
 class StatusLine;
 
@@ -72,6 +73,7 @@ class MainWindow : public WindowView {
   // Takes "Check for Updates…" out of the menu, for a build without the update check.
   void leaveOutUpdateCheck();
   QAction& quitAction();
+  HelpMenu& helpMenu() { return *help_; }
 
  private:
   void replay(const std::string& file);
@@ -95,6 +97,7 @@ class MainWindow : public WindowView {
   QString reportTitle_;
   QString reportAccessibleName_;
   bool reportEnabled_ = false;
+  HelpMenu* help_ = nullptr;  // owned by window_
   ReplayRequest replayRequest_;
   std::function<void()> preferencesChanged_;
 };

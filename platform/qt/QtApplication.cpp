@@ -12,6 +12,7 @@
 #include "platform/qt/ArgumentText.h"
 #include "platform/qt/CommandLine.h"
 #include "platform/qt/ControllerHost.h"
+#include "platform/qt/HelpMenu.h"
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/ProcessGuards.h"
 #include "platform/qt/QtDesktop.h"
@@ -149,6 +150,11 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
     controller.replay(file, std::move(done));
   });
   window->onPreferencesChanged([&desktop] { desktop.applyPreferences(); });
+  // The help goes to the desktop as the report does, so a desktop that cannot show it is told.
+  window->helpMenu().useHandOff(
+      [&desktop](const std::string& url, std::function<void(const HandOff&)> done) {
+        desktop.handOffUrl(url, std::move(done));
+      });
 
   window->window().show();
   // Only now can a signal's request to quit be read; until here it ended the process at once.

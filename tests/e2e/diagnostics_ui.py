@@ -96,14 +96,29 @@ def status_bar(widgets):
     return widgets.find(role=STATUS_BAR_ROLE)
 
 
-def status_line_text(widgets):
-    """What the status line says, as a screen reader reads it: its text's accessible name."""
+def _status_lines(widgets):
     bar = widgets.refresh(status_bar(widgets))
+    lines = []
     for index in range(bar.childCount):
         child = bar.getChildAtIndex(index)
         if child is not None and child.getRoleName() == STATUS_TEXT_ROLE:
-            return widgets.refresh(child).name
-    raise AssertionError("the status bar holds no text; tree:\n%s" % widgets.dump())
+            lines.append(widgets.refresh(child))
+    if not lines:
+        raise AssertionError("the status bar holds no text; tree:\n%s" % widgets.dump())
+    return lines
+
+
+def status_line_text(widgets):
+    """What the status line says about the blade, as a screen reader reads it: its first text's
+    accessible name."""
+    return _status_lines(widgets)[0].name
+
+
+def status_action_text(widgets):
+    """The answer to the user's last action (the report, the update check), on the status line's
+    second text while it shows; empty when there is none."""
+    lines = _status_lines(widgets)[1:]
+    return lines[0].name if lines and widgets.showing(lines[0]) else ""
 
 
 def do_action(widgets, node, name):

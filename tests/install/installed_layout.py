@@ -47,7 +47,8 @@ EXPECTED_FILES = sorted(
      MAN_PAGE,
      "lib/udev/rules.d/70-lumiwand-accelerometers.rules",
      f"{DOC_DIR}/copyright",
-     f"{DOC_DIR}/changelog.gz"] +
+     f"{DOC_DIR}/changelog.gz",
+     f"{DOC_DIR}/README.md"] +
     [f"{ICON_THEME}/{size}x{size}/apps/{APP_ID}.png" for size in ICON_SIZES] +
     [f"share/lumiwand/sounds/{name}" for name in SOUND_FILES] +
     [f"share/lumiwand/motion/{name}" for name in MOTION_FILES])

@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/Lumiwand.h"
 #include "motion/SensorServices.h"
@@ -229,14 +230,16 @@ TEST_F(ControllerSwitchTest, TheStatusLineIsReadByTheTextItShows) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->role(), QAccessible::StatusBar);
   ASSERT_FALSE(status->text().isEmpty());
-  bool found = false;
+  // The line about the blade, then the answer to the last action (empty here).
+  std::vector<std::string> read;
   for (int i = 0; i < bar->childCount(); ++i) {
     QAccessibleInterface* child = bar->child(i);
-    if (child->role() != QAccessible::StaticText) continue;
-    found = true;
-    EXPECT_EQ(child->text(QAccessible::Name).toStdString(), status->text().toStdString());
+    if (child->role() == QAccessible::StaticText) {
+      read.push_back(child->text(QAccessible::Name).toStdString());
+    }
   }
-  EXPECT_TRUE(found) << "no text in the status bar";
+  EXPECT_EQ(read, (std::vector<std::string>{status->text().toStdString(),
+                                            status->actionText().toStdString()}));
 }
 
 }  // namespace
