@@ -27,11 +27,12 @@ class SoundDelivery {
   // Whether a sound given stays with this way for as long as it lives (then the player is done
   // holding it at once), or is let go once the server has it (then the way says when).
   virtual bool keepsSounds() const = 0;
-  // The name's file cannot be read any more: the name stays silent and is not playing.
+  // Forgets the name's sound: this way it stays silent and is not playing (its file cannot be
+  // read any more, or it plays another way on this server).
   virtual void drop(std::size_t index) = 0;
 
-  // Playing a name again restarts it, as the way allows; a play before its sound is given is
-  // heard once it is.
+  // A play while the name still sounds starts it again (on a stream near its end, the replay
+  // is queued behind it: SoundStream.h); a play before its sound is given is heard once it is.
   virtual void play(std::size_t index) = 0;
   virtual void stop(std::size_t index) = 0;
   virtual bool isPlaying(std::size_t index) = 0;
