@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "SinkCapture.h"
-#include "platform/qt/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto ours = lumiwand::qt::makeSoundPlayer(
+  auto ours = lumiwand::sound::makeSoundPlayer(
       options.sounds.string(), [](const std::string& line) { std::cerr << line << "\n"; });
   QtEffectPeer effect(file);
   std::vector<Peer> peers;

@@ -12,7 +12,7 @@
 
 #include "platform/SoundBank.h"
 #include "platform/qt/ArgumentText.h"
-#include "platform/qt/SoundBankReader.h"
+#include "sound/SoundBankReader.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -45,7 +45,7 @@ std::string soundsDirProblem(const std::string& path) {
 std::vector<std::string> soundsMissingFrom(const std::string& path) {
   std::vector<std::string> missing;
   for (const char* name : kSoundBankNames) {
-    if (!bankSoundFile(path, name)) missing.emplace_back(name);
+    if (!sound::bankSoundFile(path, name)) missing.emplace_back(name);
   }
   return missing;
 }

@@ -9,22 +9,22 @@
 #include "platform/Desktop.h"
 #include "platform/Log.h"
 #include "platform/qt/Preferences.h"
-#include "platform/qt/SoundPlayer.h"
 #include "platform/qt/SystemLog.h"
+#include "sound/SoundPlayer.h"
 
 class QObject;
 
 namespace lumiwand::qt {
 
 // Builds the sound player for a folder; warn takes the player's one-line complaints.
-using SoundPlayerFactory = std::function<std::unique_ptr<SoundPlayer>(
+using SoundPlayerFactory = std::function<std::unique_ptr<sound::SoundPlayer>(
     const std::string& directory, std::function<void(const std::string&)> warn)>;
 
 struct DesktopOptions {
   std::string soundsDir;           // empty: the bank installed beside the executable
   bool verbose = false;            // event lines on standard error
   LogOutput* logOutput = nullptr;  // where the log's lines go; none: standardLogOutput()
-  SoundPlayerFactory makePlayer = makeSoundPlayer;
+  SoundPlayerFactory makePlayer = sound::makeSoundPlayer;
 };
 
 // The bank beside the executable, where cmake/Install.cmake puts it (LUMIWAND_SOUNDS_BESIDE_BINARY
@@ -109,7 +109,7 @@ class QtDesktop final : public Desktop {
   Log log_;
   ScopedProcessLog processLog_{log_};
   QtMessageRoute qtMessages_;
-  std::unique_ptr<SoundPlayer> sounds_;
+  std::unique_ptr<sound::SoundPlayer> sounds_;
   std::unique_ptr<PropertyListDownloader> downloads_;  // made on the first download
   Preferences preferences_;
   WindowView* view_ = nullptr;

@@ -26,7 +26,7 @@ const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
 
 // A sound player that remembers what it was asked, for a bank of `found` names.
-class RecordingPlayer : public SoundPlayer {
+class RecordingPlayer : public sound::SoundPlayer {
  public:
   RecordingPlayer(std::string directory, int found, std::vector<std::string>& journal)
       : directory_(std::move(directory)), found_(found), journal_(journal) {}

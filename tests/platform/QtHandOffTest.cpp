@@ -28,7 +28,7 @@ const auto* const kQt =
 constexpr const char* kAddress =
     "mailto:reports@lumiwand.example?subject=Lumiwand%20Error%20Report&body=SMS%20Error%3A%20-2";
 
-class StubPlayer : public SoundPlayer {
+class StubPlayer : public sound::SoundPlayer {
  public:
   explicit StubPlayer(bool& silent) : silent_(silent) {}
   void play(const std::string&) override {}

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "tests/sound/TestTone.h"
 
 extern char** environ;
@@ -90,8 +90,8 @@ class LeftoverSamples : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  std::unique_ptr<qt::SoundPlayer> makePlayer() {
-    return qt::makeSoundPlayer(dir_.string(), [](const std::string&) {});
+  std::unique_ptr<sound::SoundPlayer> makePlayer() {
+    return sound::makeSoundPlayer(dir_.string(), [](const std::string&) {});
   }
 
   // A run of the player in a process of its own, once the server holds its sounds.

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "tests/sound/SinkRecorder.h"
 #include "tests/sound/TestSoundServer.h"
 #include "tests/sound/TestTone.h"
@@ -74,8 +74,8 @@ class SoundPlayerAcrossServerRestart : public ::testing::Test {
   }
 
   void startPlayer() {
-    player_ = qt::makeSoundPlayer(dir_.string(),
-                                  [this](const std::string& line) { warnings_.push_back(line); });
+    player_ = sound::makeSoundPlayer(
+        dir_.string(), [this](const std::string& line) { warnings_.push_back(line); });
   }
 
   // Plays the name and answers the loudest level the sink had while it could sound.
@@ -122,7 +122,7 @@ class SoundPlayerAcrossServerRestart : public ::testing::Test {
   fs::path dir_;
   int recordings_ = 0;
   std::unique_ptr<SinkRecorder> recorder_;
-  std::unique_ptr<qt::SoundPlayer> player_;
+  std::unique_ptr<sound::SoundPlayer> player_;
   std::vector<std::string> warnings_;
   fs::path fifo_;  // a sound file swapped for a FIFO, which a reader may block on
 };

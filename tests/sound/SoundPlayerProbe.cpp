@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/SoundBank.h"
-#include "platform/qt/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   }
   if (threadLimit.empty() != user.empty()) return usage();
   if (!threadLimit.empty() && !limitThreads(threadLimit, user)) return 3;
-  auto player = lumiwand::qt::makeSoundPlayer(
+  auto player = lumiwand::sound::makeSoundPlayer(
       argv[1], [](const std::string& line) { std::cout << "warn: " << line << std::endl; });
   std::cout << "found " << player->soundsFound() << std::endl;
   player->play(lumiwand::kHumSoundName);

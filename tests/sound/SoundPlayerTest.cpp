@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/SoundBank.h"
-#include "platform/qt/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "tests/sound/SinkRecorder.h"
 #include "tests/sound/TestTone.h"
 #include "tools/soundgen/Signal.h"
@@ -94,8 +94,8 @@ class SoundPlayerOnServer : public ::testing::Test {
     ASSERT_TRUE(recorder_->running()) << "parec could not start";
     ASSERT_TRUE(recorder_->waitForFrames(framesFor(kRecorderWarmUp), kSoundDeadline))
         << "the sink's monitor delivers nothing";
-    player_ = qt::makeSoundPlayer(dir_.string(),
-                                  [this](const std::string& line) { warnings_.push_back(line); });
+    player_ = sound::makeSoundPlayer(
+        dir_.string(), [this](const std::string& line) { warnings_.push_back(line); });
   }
 
   void TearDown() override {
@@ -112,7 +112,7 @@ class SoundPlayerOnServer : public ::testing::Test {
 
   fs::path dir_;
   std::unique_ptr<SinkRecorder> recorder_;
-  std::unique_ptr<qt::SoundPlayer> player_;
+  std::unique_ptr<sound::SoundPlayer> player_;
   std::vector<std::string> warnings_;
 };
 
@@ -170,7 +170,7 @@ TEST_F(SoundPlayerOnServer, StopCutsTheSoundEvenAfterItWasPlayedTwice) {
 TEST_F(SoundPlayerOnServer, QuittingSilencesWhatIsStillPlaying) {
   player_.reset();
   writeTone(dir_ / "strike1.wav", kLongToneSeconds);
-  player_ = qt::makeSoundPlayer(dir_.string(), [](const std::string&) {});
+  player_ = sound::makeSoundPlayer(dir_.string(), [](const std::string&) {});
   for (const char* name : {"strike1", "idle0"}) {
     SCOPED_TRACE(name);
     const std::size_t before = recorder_->frames();
@@ -184,7 +184,7 @@ TEST_F(SoundPlayerOnServer, QuittingSilencesWhatIsStillPlaying) {
     const std::size_t end = recorder_->frames();
     EXPECT_LT(recorder_->loudestDbfs(end - framesFor(kQuietSpan), end, kWindowFrames), kQuietDbfs)
         << "still sounding well after the player went, long before the 6 s tone would end";
-    player_ = qt::makeSoundPlayer(dir_.string(), [](const std::string&) {});
+    player_ = sound::makeSoundPlayer(dir_.string(), [](const std::string&) {});
   }
 }
 
@@ -202,8 +202,8 @@ TEST_F(SoundPlayerOnServer, MissingUnreadableAndUnknownNamesAreSilent) {
 TEST_F(SoundPlayerOnServer, FindsTheWholeBuiltBankWithoutComplaint) {
   player_.reset();  // one player at a time: they share the process's mixer
   std::vector<std::string> warnings;
-  auto bank = qt::makeSoundPlayer(LUMIWAND_SOUNDS_DIR,
-                                  [&](const std::string& line) { warnings.push_back(line); });
+  auto bank = sound::makeSoundPlayer(LUMIWAND_SOUNDS_DIR,
+                                     [&](const std::string& line) { warnings.push_back(line); });
   EXPECT_EQ(bank->soundsFound(), static_cast<int>(kSoundBankSize));
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
@@ -264,7 +264,7 @@ TEST_F(SoundPlayerOnServer, AnEffectIsHeardWholeEveryWayItIsPlayed) {
 // 10 ms. Done that way, the loop point must not be heard: no quiet stretch over 10 ms.
 TEST_F(SoundPlayerOnServer, TheHumReplayedWheneverItIsNotPlayingLoopsWithoutAGap) {
   player_.reset();
-  auto bank = qt::makeSoundPlayer(LUMIWAND_SOUNDS_DIR, [](const std::string&) {});
+  auto bank = sound::makeSoundPlayer(LUMIWAND_SOUNDS_DIR, [](const std::string&) {});
   const std::size_t before = recorder_->frames();
   int plays = 0;
   const auto end = std::chrono::steady_clock::now() + kHumLoopSpan;
@@ -308,8 +308,8 @@ TEST_F(SoundPlayerOnServer, ASoundOfMoreThanAMinuteIsRefusedByNameAndTheRestPlay
   ASSERT_EQ(soundgen::writeWav(dir / "swing2.wav", longTone, kOverLongRate), "");
 
   std::vector<std::string> warnings;
-  auto pack =
-      qt::makeSoundPlayer(dir.string(), [&](const std::string& line) { warnings.push_back(line); });
+  auto pack = sound::makeSoundPlayer(dir.string(),
+                                     [&](const std::string& line) { warnings.push_back(line); });
   EXPECT_EQ(pack->soundsFound(), 1);
   ASSERT_EQ(warnings.size(), 2u);
   for (const char* file : {"swing1.ogg", "swing2.wav"}) {

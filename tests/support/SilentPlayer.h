@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/qt/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace lumiwand::testing {
 
 // A sound player that plays nothing, for window tests that need a desktop but no sound server.
-class SilentPlayer : public qt::SoundPlayer {
+class SilentPlayer : public sound::SoundPlayer {
  public:
   void play(const std::string&) override {}
   void stop(const std::string&) override {}

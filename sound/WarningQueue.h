@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 // Lines found on any thread, handed to `warn` on the thread that delivers them. The flag spares
 // the deliverer the mutex on every call while there is nothing to deliver.
@@ -27,4 +27,4 @@ class WarningQueue {
   std::atomic<bool> waiting_{false};
 };
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

@@ -1,4 +1,4 @@
-#include "platform/qt/SoundFile.h"
+#include "sound/SoundFile.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 namespace {
 
 // Decoding goes in blocks, so a header that lies about the length never sizes a buffer.
@@ -122,4 +122,4 @@ bool decodeSoundFile(const std::filesystem::path& file, Sound& sound, std::strin
   return true;
 }
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

@@ -1,4 +1,4 @@
-#include "platform/qt/SampleNames.h"
+#include "sound/SampleNames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <iomanip>
 #include <sstream>
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 namespace {
 
 constexpr std::string_view kPrefix = "lumiwand-";
@@ -95,4 +95,4 @@ bool SampleNames::isLeftOver(std::string_view name) const {
   return processStartTime(static_cast<long>(pid)) != start;
 }
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

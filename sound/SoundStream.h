@@ -11,13 +11,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/qt/SoundFile.h"
+#include "sound/SoundFile.h"
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 // One name's sound on a playback stream of its own with a long buffer, so humming wakes this
 // process and the sound server a few times a second instead of every few milliseconds. The
-// hum always plays this way; other sounds only where the server's sample cache fails us.
+// hum always plays this way; every other sound too where the server's sample cache fails us
+// (StreamDelivery.h).
 //
 // Where the server cannot mix a new playback into the block it is playing (PipeWire), a sound
 // may be kept primed: its next stream is opened corked and filled ahead, so a play only uncorks
@@ -26,20 +27,20 @@ namespace lumiwand::qt {
 // name opens its stream then, as every play does where nothing is primed.
 //
 // The controller keeps the hum going by replaying it whenever it is not playing. To make that
-// seamless, the hum counts as ended once no more than its last kJoinLead is left to hear, and a
+// seamless, a sound counts as ended once no more than its last kJoinLead is left to hear, and a
 // replay from then on is queued right behind it on the same stream; the sound still plays in
 // full, and a replay while more is left restarts it. stop cuts it at once.
 //
 // Every call is made with the sound server's main loop locked, but surelyPlayingAt, which the
 // controller's 10 ms look reaches without the lock.
-class HumStream {
+class SoundStream {
  public:
   using Clock = std::chrono::steady_clock;
 
-  HumStream() = default;
-  ~HumStream() { close(); }
-  HumStream(const HumStream&) = delete;
-  HumStream& operator=(const HumStream&) = delete;
+  SoundStream() = default;
+  ~SoundStream() { close(); }
+  SoundStream(const SoundStream&) = delete;
+  SoundStream& operator=(const SoundStream&) = delete;
 
   // The context that plays it, or none while the server is away.
   void attach(pa_context* context);
@@ -94,9 +95,9 @@ class HumStream {
   // Copies queued since the stream opened, back to back, and how much of them is written.
   std::uint64_t copies_ = 0;
   std::uint64_t written_ = 0;
-  // Until when (steady clock, in its ticks) the hum certainly still counts as playing; 0: no
+  // Until when (steady clock, in its ticks) the sound certainly still counts as playing; 0: no
   // promise. Cleared by every stop; a copy joining only moves the true end later.
   std::atomic<Clock::rep> sureUntil_{0};
 };
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <string>
 
-#include "platform/qt/WarningQueue.h"
+#include "sound/WarningQueue.h"
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 // The connection to the desktop's sound server on libpulse's threaded main loop. It never starts
 // a server of its own; it says once that the sound is off, lost or back; while the server is
@@ -88,4 +88,4 @@ class ServerConnection {
   bool connectDone_ = false;
 };
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 // The longest sound one file may hold. The bank's longest is a few seconds; a user's pack gets
 // generous room, but a small compressed file that unpacks to hours is refused before it is
@@ -54,4 +54,4 @@ bool probeSoundFile(const std::filesystem::path& file, SoundFormat& format, std:
 // past them is refused, not cut.
 bool decodeSoundFile(const std::filesystem::path& file, Sound& sound, std::string& error);
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

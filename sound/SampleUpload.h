@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/SoundFile.h"
+#include "sound/SoundFile.h"
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 // Puts one sound into the sound server's sample cache, so that playing it later is a single
 // request: no stream of ours, no thread of ours woken while it plays. Called with the main
@@ -38,4 +38,4 @@ class SampleUpload {
   Done done_;
 };
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

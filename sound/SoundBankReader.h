@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "platform/SoundBank.h"
-#include "platform/qt/SoundFile.h"
+#include "sound/SoundFile.h"
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 inline constexpr std::size_t kBankSize = std::size(kSoundBankNames);
 
@@ -105,4 +105,4 @@ class SoundBankReader {
   std::thread thread_;
 };
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

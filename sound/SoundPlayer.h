@@ -6,7 +6,7 @@
 
 #include "platform/SoundBank.h"
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 // Sounds by name from one folder of files named NAME.wav or NAME.ogg; the names it loads are
 // kSoundBankNames (platform/SoundBank.h). One name, one sound: isPlaying and stop by name reach
@@ -28,15 +28,17 @@ class SoundPlayer {
 };
 
 // The player on the desktop's sound server (PulseAudio, or PipeWire through its PulseAudio
-// service). The hum plays on a long-buffered stream of its own. On PulseAudio every other sound
-// goes into the server's sample cache once and plays from there on request, so a strike starts
-// within the server's next mix and nothing of ours runs while it sounds; once the server has a
-// sound, the player keeps no copy and reads the file again should the server be lost or
-// restarted. What it put in the cache goes when it does, and a run that could not take its
-// sounds out (it crashed or was killed) has them taken out by the next run that connects. On
-// PipeWire, whose cache cannot be relied on, every sound plays on a stream of its own, opened
-// ahead, and the player keeps every sound's samples for as long as it lives. Files are decoded
-// off the caller's thread, each within the limits of SoundFile.h.
+// service). The hum plays on a long-buffered stream of its own. How the other sounds play
+// depends on the server. On PulseAudio each goes into the server's sample cache once and plays
+// from there on request (CachedSampleDelivery.h), so a strike starts within the server's next
+// mix and nothing of ours runs while it sounds; once the server has a sound, the player keeps no
+// copy and reads the file again should the server be lost or restarted. What it put in the
+// cache goes when it does, and a run that could not take its sounds out (it crashed or was
+// killed) has them taken out by the next run that connects. On PipeWire, whose cache cannot be
+// relied on, every sound plays on a stream of its own, opened ahead (StreamDelivery.h). A sound
+// that plays on a stream (the hum everywhere, every sound on PipeWire) keeps its samples in
+// memory for as long as the player lives. Files are decoded off the caller's thread, each within
+// the limits of SoundFile.h.
 //
 // warn receives one line per problem: a file that cannot be played, no sound server at start,
 // no thread to read the files with, the server going away and coming back, a quit that could
@@ -46,4 +48,4 @@ class SoundPlayer {
 std::unique_ptr<SoundPlayer> makeSoundPlayer(const std::string& directory,
                                              std::function<void(const std::string&)> warn);
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

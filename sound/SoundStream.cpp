@@ -1,4 +1,4 @@
-#include "platform/qt/HumStream.h"
+#include "sound/SoundStream.h"
 
 #include <pulse/channelmap.h>
 #include <pulse/sample.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 namespace {
 
 using std::chrono::microseconds;
@@ -33,6 +33,8 @@ constexpr milliseconds kJoinLead{200};
 // a correction of the server's timing can never make a vouched yes a wrong one: the last few
 // looks before the hum counts as ended ask the exact way.
 constexpr milliseconds kSureMargin{30};
+// What the server's mixers show for every stream of ours, whichever sound it carries.
+constexpr const char* kStreamName = "hum";
 
 pa_sample_spec specOf(const Sound& sound) {
   return pa_sample_spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(sound.rate),
@@ -45,7 +47,7 @@ std::uint64_t bytesFor(milliseconds span, const pa_sample_spec& spec) {
 
 }  // namespace
 
-void HumStream::attach(pa_context* context) {
+void SoundStream::attach(pa_context* context) {
   context_ = context;
   if (wanted_) {
     play();
@@ -54,13 +56,13 @@ void HumStream::attach(pa_context* context) {
   }
 }
 
-void HumStream::detach() {
+void SoundStream::detach() {
   wanted_ = false;
   close();
   context_ = nullptr;
 }
 
-void HumStream::setSound(std::shared_ptr<const Sound> sound) {
+void SoundStream::setSound(std::shared_ptr<const Sound> sound) {
   close();
   sound_ = std::move(sound);
   if (wanted_) {
@@ -70,15 +72,15 @@ void HumStream::setSound(std::shared_ptr<const Sound> sound) {
   }
 }
 
-void HumStream::dropSound() {
+void SoundStream::dropSound() {
   wanted_ = false;
   close();
   sound_.reset();
 }
 
-void HumStream::setServerRewinds(bool rewinds) { serverRewinds_ = rewinds; }
+void SoundStream::setServerRewinds(bool rewinds) { serverRewinds_ = rewinds; }
 
-void HumStream::setPrimed(bool primed) {
+void SoundStream::setPrimed(bool primed) {
   primeAhead_ = primed;
   if (primed) {
     prime();
@@ -87,7 +89,7 @@ void HumStream::setPrimed(bool primed) {
   }
 }
 
-void HumStream::play() {
+void SoundStream::play() {
   played_ = true;
   if (sound_ == nullptr || context_ == nullptr) {
     // Heard as soon as the sound and the server are both there.
@@ -123,14 +125,14 @@ void HumStream::play() {
   open(false);
 }
 
-void HumStream::stop() {
+void SoundStream::stop() {
   wanted_ = false;
   if (corked_) return;  // the next play's, not heard
   close();
   prime();
 }
 
-void HumStream::close() {
+void SoundStream::close() {
   sureUntil_.store(0, std::memory_order_relaxed);
   corked_ = false;
   if (stream_ == nullptr) return;
@@ -144,7 +146,7 @@ void HumStream::close() {
   written_ = 0;
 }
 
-bool HumStream::isPlaying() {
+bool SoundStream::isPlaying() {
   if (wanted_) return true;
   if (stream_ == nullptr || sound_ == nullptr || corked_) return false;
   const std::uint64_t ended = copies_ * sound_->bytes() - joinLeadBytes();
@@ -159,24 +161,24 @@ bool HumStream::isPlaying() {
   return true;
 }
 
-bool HumStream::surelyPlayingAt(Clock::time_point now) const {
+bool SoundStream::surelyPlayingAt(Clock::time_point now) const {
   return now.time_since_epoch().count() < sureUntil_.load(std::memory_order_relaxed);
 }
 
-void HumStream::prime() {
+void SoundStream::prime() {
   if (primeAhead_ && played_ && stream_ == nullptr && sound_ != nullptr && context_ != nullptr)
     open(true);
 }
 
-void HumStream::open(bool corked) {
+void SoundStream::open(bool corked) {
   const pa_sample_spec spec = specOf(*sound_);
   pa_channel_map map;
   pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-  stream_ = pa_stream_new(context_, "hum", &spec, &map);
+  stream_ = pa_stream_new(context_, kStreamName, &spec, &map);
   if (stream_ == nullptr) return;
-  pa_stream_set_write_callback(stream_, &HumStream::onWritable, this);
-  pa_stream_set_state_callback(stream_, &HumStream::onState, this);
-  pa_stream_set_underflow_callback(stream_, &HumStream::onUnderflow, this);
+  pa_stream_set_write_callback(stream_, &SoundStream::onWritable, this);
+  pa_stream_set_state_callback(stream_, &SoundStream::onState, this);
+  pa_stream_set_underflow_callback(stream_, &SoundStream::onUnderflow, this);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(
@@ -200,7 +202,7 @@ void HumStream::open(bool corked) {
   if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, &volume, nullptr) != 0) close();
 }
 
-void HumStream::setVolume(pa_volume_t volume) {
+void SoundStream::setVolume(pa_volume_t volume) {
   volume_ = volume;
   if (stream_ == nullptr || context_ == nullptr) return;
   if (pa_stream_get_state(stream_) != PA_STREAM_READY) return;
@@ -212,7 +214,7 @@ void HumStream::setVolume(pa_volume_t volume) {
   }
 }
 
-void HumStream::fill(std::size_t writable) {
+void SoundStream::fill(std::size_t writable) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(sound_->samples.data());
   const std::uint64_t size = sound_->bytes();
   std::uint64_t wanted = std::min<std::uint64_t>(writable, copies_ * size - written_);
@@ -225,44 +227,44 @@ void HumStream::fill(std::size_t writable) {
   }
 }
 
-std::uint64_t HumStream::heardBytes() const {
+std::uint64_t SoundStream::heardBytes() const {
   pa_usec_t heard = 0;
   if (pa_stream_get_time(stream_, &heard) != 0) return 0;
   const pa_sample_spec spec = specOf(*sound_);
   return pa_usec_to_bytes(heard, &spec);
 }
 
-std::uint64_t HumStream::joinLeadBytes() const {
+std::uint64_t SoundStream::joinLeadBytes() const {
   const pa_sample_spec spec = specOf(*sound_);
   const std::uint64_t half = sound_->bytes() / 2 / pa_frame_size(&spec) * pa_frame_size(&spec);
   return std::min(bytesFor(kJoinLead, spec), half);
 }
 
-void HumStream::onWritable(pa_stream*, std::size_t bytes, void* self) {
-  static_cast<HumStream*>(self)->fill(bytes);
+void SoundStream::onWritable(pa_stream*, std::size_t bytes, void* self) {
+  static_cast<SoundStream*>(self)->fill(bytes);
 }
 
 // Run dry with every copy written: nobody replayed it, so the stream has nothing left to do and
 // would only keep the server mixing silence for it.
-void HumStream::onUnderflow(pa_stream*, void* self) {
-  auto* hum = static_cast<HumStream*>(self);
-  if (hum->sound_ != nullptr && hum->written_ > 0 &&
-      hum->written_ == hum->copies_ * hum->sound_->bytes())
-    hum->stop();
+void SoundStream::onUnderflow(pa_stream*, void* self) {
+  auto* played = static_cast<SoundStream*>(self);
+  if (played->sound_ != nullptr && played->written_ > 0 &&
+      played->written_ == played->copies_ * played->sound_->bytes())
+    played->stop();
 }
 
-void HumStream::updatePosition() {
+void SoundStream::updatePosition() {
   if (pa_operation* op = pa_stream_update_timing_info(stream_, nullptr, nullptr))
     pa_operation_unref(op);
 }
 
-void HumStream::onState(pa_stream* stream, void* self) {
+void SoundStream::onState(pa_stream* stream, void* self) {
   const pa_stream_state_t state = pa_stream_get_state(stream);
-  if (state == PA_STREAM_READY) static_cast<HumStream*>(self)->updatePosition();
+  if (state == PA_STREAM_READY) static_cast<SoundStream*>(self)->updatePosition();
   // Not primed again here: a server that fails streams would fail the next one at once too. The
   // next play or stop primes it.
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-    static_cast<HumStream*>(self)->close();
+    static_cast<SoundStream*>(self)->close();
 }
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

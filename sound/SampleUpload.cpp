@@ -1,4 +1,4 @@
-#include "platform/qt/SampleUpload.h"
+#include "sound/SampleUpload.h"
 
 #include <pulse/channelmap.h>
 #include <pulse/error.h>
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 void SampleUpload::start(pa_context* context, const std::string& name,
                          std::shared_ptr<const Sound> sound, Done done) {
@@ -66,4 +66,4 @@ void SampleUpload::onState(pa_stream* stream, void* self) {
   }
 }
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

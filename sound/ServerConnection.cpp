@@ -1,4 +1,4 @@
-#include "platform/qt/ServerConnection.h"
+#include "sound/ServerConnection.h"
 
 #include <pulse/error.h>
 #include <pulse/proplist.h>
@@ -8,7 +8,7 @@
 
 #include "platform/OneLine.h"
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 namespace {
 
 // Connecting waits on the sound server; past this the player carries on silently and keeps
@@ -168,4 +168,4 @@ void ServerConnection::reconnect() {
   if (!closing_.load()) connect();
 }
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 // The names our sounds take in the sound server's sample cache. The cache is the server's and
 // outlives us: a run that crashed or was killed leaves its sounds there until the server
@@ -35,4 +35,4 @@ class SampleNames {
 // A process's start time in clock ticks since boot, from /proc; 0 if there is no such process.
 std::uint64_t processStartTime(long pid);
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

@@ -1,4 +1,4 @@
-#include "platform/qt/SoundBankReader.h"
+#include "sound/SoundBankReader.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -11,7 +11,7 @@
 
 #include "platform/OneLine.h"
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 namespace {
 
 constexpr std::array<std::string_view, 2> kExtensions = {".wav", ".ogg"};
@@ -174,4 +174,4 @@ std::optional<std::size_t> SoundBankReader::State::nextToRead() const {
   return next;
 }
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound

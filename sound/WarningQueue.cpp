@@ -1,8 +1,8 @@
-#include "platform/qt/WarningQueue.h"
+#include "sound/WarningQueue.h"
 
 #include "platform/OneLine.h"
 
-namespace lumiwand::qt {
+namespace lumiwand::sound {
 
 void WarningQueue::warnNow(const std::string& line) const {
   if (warn_) warn_(line);
@@ -26,4 +26,4 @@ void WarningQueue::deliver() {
   for (const std::string& line : lines) warnNow(line);
 }
 
-}  // namespace lumiwand::qt
+}  // namespace lumiwand::sound
