@@ -62,6 +62,8 @@ class MainWindow : public WindowView {
   void showMotion(const MotionFrame& frame) override;
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
+  // "Play again" asks for the file as Open Recording… does.
+  void offerReplayAgain(const std::string& file) override;
   // While a check runs its menu item is off, so a second click cannot queue another.
   void showUpdateCheckRunning(bool running) override;
   void showSensorInUse(const std::string& name) override;
@@ -72,6 +74,7 @@ class MainWindow : public WindowView {
   // Takes "Check for Updates…" out of the menu, for a build without the update check.
   void leaveOutUpdateCheck();
   QAction& quitAction();
+  QAction& recordMotionAction();
 
  private:
   void replay(const std::string& file);
@@ -96,6 +99,7 @@ class MainWindow : public WindowView {
   QString reportAccessibleName_;
   bool reportEnabled_ = false;
   ReplayRequest replayRequest_;
+  std::string replayAgainFile_;
   std::function<void()> preferencesChanged_;
 };
 

@@ -9,11 +9,15 @@ namespace lumiwand::qt {
 namespace {
 
 constexpr const char* kLoadingText = "Loading…";
+constexpr const char* kJoiner = " — ";
 
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent)
-    : QWidget(parent), label_(new QLabel(this)), demo_(new QPushButton("&Try the demo", this)) {
+    : QWidget(parent),
+      label_(new QLabel(this)),
+      demo_(new QPushButton("&Try the demo", this)),
+      again_(new QPushButton("Play &again", this)) {
   setObjectName("statusLine");
   label_->setObjectName("statusText");
   // No accessible name of its own: a screen reader reads the text the line shows (a name other
@@ -26,10 +30,15 @@ StatusLine::StatusLine(QWidget* parent)
   demo_->setAccessibleName("Try the demo");
   demo_->setToolTip("Replay the recorded motion that ships with Lumiwand");
   demo_->hide();
+  again_->setObjectName("playAgainButton");
+  again_->setAccessibleName("Play again");
+  again_->setToolTip("Replay the recording again from its start");
+  again_->hide();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(label_, 1);
   layout->addWidget(demo_);
+  layout->addWidget(again_);
   refresh();
 }
 
@@ -44,6 +53,8 @@ void StatusLine::setNotice(Notice topic, const std::string& text) {
 
 void StatusLine::setDemoOffered(bool offered) { demo_->setVisible(offered); }
 
+void StatusLine::setReplayAgainOffered(bool offered) { again_->setVisible(offered); }
+
 void StatusLine::setLoading(bool loading) {
   loading_ = loading;
   refresh();
@@ -57,6 +68,11 @@ void StatusLine::refresh() {
     shown = QString::fromUtf8(kLoadingText);
   } else if (!notices_.empty()) {
     shown = QString::fromStdString(notices_.begin()->second);
+    // The sensor in use and the file its readings go to both say what the run is doing.
+    if (const auto source = notices_.find(Notice::kSource);
+        notices_.begin()->first == Notice::kSensor && source != notices_.end()) {
+      shown += QString::fromUtf8(kJoiner) + QString::fromStdString(source->second);
+    }
   }
   if (shown == label_->text()) return;
   label_->setText(shown);
