@@ -1,10 +1,13 @@
 // Recording files in the window: where Open Recording… opens and what it lists, the name a
-// recording is written to, and the host passing a recording started from the menu on to every
+// recording is written to, the status line while a sensor's readings are recorded, "Play again",
+// and the host passing a recording started from the menu on to every
 // controller that replaces the running one. On the offscreen platform.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -12,8 +15,10 @@
 #include <vector>
 
 #include "platform/qt/ControllerHost.h"
+#include "platform/qt/MainWindow.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/RecordingDialogs.h"
+#include "platform/qt/StatusLine.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/SilentPlayer.h"
 #include "tests/support/StubDelegate.h"
@@ -162,6 +167,39 @@ TEST_F(HostRecordingTest, ARefusedFileLeavesTheRecordingUnderWayAsItWas) {
   running->stopRecording();
   EXPECT_EQ(factory.calls, (std::vector<std::string>{"start /root/take.motion", "stop"}));
   EXPECT_EQ(running->recordingFile(), "");
+}
+
+TEST(RecordingStatus, TheSensorInUseAndTheFileItsReadingsGoToAreSaidTogether) {
+  StatusLine line;
+  line.setNotice(Notice::kSensor, "Using Wireless Controller Motion Sensors");
+  EXPECT_EQ(line.text(), "Using Wireless Controller Motion Sensors");
+  line.setNotice(Notice::kSource, "Recording to /tmp/take.motion");
+  EXPECT_EQ(line.text(),
+            "Using Wireless Controller Motion Sensors — Recording to /tmp/take.motion");
+  // A more urgent topic than the sensor's is said alone.
+  line.setNotice(Notice::kSensor, "");
+  line.setNotice(Notice::kSound, "Sound is off");
+  EXPECT_EQ(line.text(), "Sound is off");
+}
+
+TEST_F(HostRecordingTest, PlayAgainAsksForTheFileThatEndedAndGoesWithTheNextRun) {
+  MainWindow window(desktop->preferences());
+  std::vector<std::string> asked;
+  window.onReplayRequested(
+      [&asked](const std::string& file, const MainWindow::ReplayDone&) { asked.push_back(file); });
+  // Said before the window came: shown once it does.
+  desktop->offerReplayAgain("/rec/\xff odd.motion");
+  desktop->attachView(&window);
+  auto* again = window.window()
+                    .findChild<StatusLine*>("statusLine")
+                    ->findChild<QPushButton*>("playAgainButton");
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->isHidden());
+  again->click();
+  EXPECT_EQ(asked, (std::vector<std::string>{"/rec/\xff odd.motion"}));
+  desktop->offerReplayAgain({});
+  EXPECT_TRUE(again->isHidden());
+  desktop->attachView(nullptr);
 }
 
 }  // namespace
