@@ -17,9 +17,9 @@ const QString kSuggestedName = QStringLiteral("my-swing.motion");
 
 RecordingDialogStart openRecordingStart(const QString& shippedRecording) {
   const QFileInfo shipped(shippedRecording);
-  const QString folder =
-      !shippedRecording.isEmpty() && shipped.dir().exists() ? shipped.absolutePath()
-                                                            : QDir::homePath();
+  const QString folder = !shippedRecording.isEmpty() && shipped.dir().exists()
+                             ? shipped.absolutePath()
+                             : QDir::homePath();
   return RecordingDialogStart{folder, {kRecordingsFilter, kAllFilesFilter}};
 }
 
