@@ -38,7 +38,7 @@ void RunSource::recordingStopped() {
   show();
 }
 
-MotionRecording menuRecording(Desktop& desktop, std::shared_ptr<RunSource> source) {
+MotionRecording menuRecording(Desktop& desktop, const std::shared_ptr<RunSource>& source) {
   MotionRecording recording;
   recording.start = [&desktop, source](const std::string& path) {
     std::string problem = startRecordingTo(path);

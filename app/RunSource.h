@@ -32,6 +32,6 @@ class RunSource {
 
 // The menu's recording for a run: starts and stops the process's recording of the readings,
 // logs each, and keeps source's words in step.
-MotionRecording menuRecording(Desktop& desktop, std::shared_ptr<RunSource> source);
+MotionRecording menuRecording(Desktop& desktop, const std::shared_ptr<RunSource>& source);
 
 }  // namespace lumiwand

@@ -38,7 +38,7 @@ QString chooseRecordingToWrite(QWidget* parent) {
   const QString chosen =
       QFileDialog::getSaveFileName(parent, "Record Motion", QDir::home().filePath(kSuggestedName),
                                    QStringList{kRecordingsFilter, kAllFilesFilter}.join(";;"));
-  const QString file = withRecordingSuffix(chosen);
+  QString file = withRecordingSuffix(chosen);
   // The dialog asked about replacing the name it was given, not the one with the suffix.
   if (file != chosen && QFileInfo::exists(file)) {
     QMessageBox ask(QMessageBox::Question, "Record Motion",
