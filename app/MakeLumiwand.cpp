@@ -4,6 +4,7 @@
 
 #include "BuildInfo.h"
 #include "app/Lumiwand.h"
+#include "app/RunSource.h"
 #include "app/SourceNotice.h"
 #include "motion/MachineClass.h"
 #include "motion/ReplayFileReader.h"
@@ -34,20 +35,25 @@ ControllerOrError buildLumiwand(Desktop& desktop, const LaunchOptions& options,
   config.versionBaseUrl = options.versionUrl.empty() ? build::kVersionUrl : options.versionUrl;
   BladeHardware hardware =
       BladeHardware::system([&desktop](const std::string& line) { desktop.log(line); });
-  if (!options.replayFile.empty()) followReplayEnd(hardware, desktop, replayReadings);
+  const bool recording = !options.recordFile.empty() && isRecordingTo(options.recordFile);
+  auto source =
+      std::make_shared<RunSource>(desktop, options.replayFile, options.recordFile, recording);
+  if (!options.replayFile.empty()) {
+    followReplayEnd(hardware, replayReadings, [source] { source->replayFinished(); });
+  }
   // A controller that replaces another starts a new run, which the window shows as a first start
   // would: what it said about the last run's sensor, report and update check goes with it.
   for (const Notice topic : {Notice::kSensor, Notice::kReport, Notice::kUpdate}) {
     desktop.showNotice(topic, {});
   }
   desktop.offerDemo(false);
-  const bool recording = !options.recordFile.empty() && isRecordingTo(options.recordFile);
-  desktop.showNotice(Notice::kSource,
-                     sourceNotice(options.replayFile, options.recordFile, recording));
+  desktop.offerReplayAgain({});
+  source->show();
   Lumiwand::startNewRun();
   auto controller = std::make_unique<Lumiwand>(desktop, std::move(hardware), config);
   controller->init();
   ControllerOrError made{std::move(controller), {}};
+  made.recording = menuRecording(desktop, source);
   // A chosen sensor was there at the start, or the start was refused; only the machine's first
   // sensor is waited for.
   if (options.replayFile.empty() && options.sensor.empty()) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "platform/Text.h"
 
@@ -9,9 +10,11 @@ namespace lumiwand {
 
 // File names are bytes, not necessarily text: what is no text is shown escaped.
 std::string sourceNotice(const std::string& replayFile, const std::string& recordFile,
-                         bool recording) {
+                         bool recording, bool replayEnded) {
   std::string text;
-  if (!replayFile.empty()) {
+  if (!replayFile.empty() && replayEnded) {
+    text = kReplayEndedNotice;
+  } else if (!replayFile.empty()) {
     text = "Replaying " +
            escapeControlCharacters(std::filesystem::path(replayFile).filename().string());
   }
@@ -39,13 +42,13 @@ std::string sensorBackNotice(const std::string& name) {
   return name.empty() ? std::string() : name + " answers again";
 }
 
-void followReplayEnd(BladeHardware& hardware, Desktop& desktop, std::size_t readings) {
+void followReplayEnd(BladeHardware& hardware, std::size_t readings, std::function<void()> ended) {
   if (readings == 0) return;
   auto taken = std::make_shared<std::size_t>(0);
-  hardware.getMotion = [inner = hardware.getMotion, &desktop, taken, readings](
+  hardware.getMotion = [inner = hardware.getMotion, ended = std::move(ended), taken, readings](
                            std::int32_t macType, std::int32_t structSize, std::int32_t* sample) {
     const std::int32_t status = inner(macType, structSize, sample);
-    if (++*taken == readings) desktop.showNotice(Notice::kSource, kReplayEndedNotice);
+    if (++*taken == readings) ended();
     return status;
   };
 }

@@ -1,20 +1,21 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "app/BladeHardware.h"
-#include "platform/Desktop.h"
 
 namespace lumiwand {
 
-inline constexpr const char* kReplayEndedNotice = "Recording ended; the last reading holds";
+inline constexpr const char* kReplayEndedNotice = "Replay finished";
 
-// What the status line says about where the motion comes from: "Replaying NAME" for a replay,
-// "Recording to FILE" for a recording, both joined when both run; empty for the live sensor.
-// A recording that no longer records says where what it recorded was kept.
+// What the status line says about where the motion comes from: "Replaying NAME" for a replay
+// ("Replay finished" once it ended), "Recording to FILE" for a recording, both joined when both
+// run; empty for the live sensor. A recording that no longer records says where what it
+// recorded was kept.
 std::string sourceNotice(const std::string& replayFile, const std::string& recordFile,
-                         bool recording = true);
+                         bool recording = true, bool replayEnded = false);
 
 // What the status line says about the sensor in use: "Using NAME" while it answers, that it
 // stopped answering, and that it answers again.
@@ -22,8 +23,8 @@ std::string sensorInUseNotice(const std::string& name);
 std::string sensorLostNotice(const std::string& name);
 std::string sensorBackNotice(const std::string& name);
 
-// Lets the status line follow a replay of `readings` readings: once the tick has taken the
-// last one, the line says that the last reading holds from now on.
-void followReplayEnd(BladeHardware& hardware, Desktop& desktop, std::size_t readings);
+// Calls `ended` once the tick has taken the last of a replay's `readings` readings (the last one
+// holds from then on).
+void followReplayEnd(BladeHardware& hardware, std::size_t readings, std::function<void()> ended);
 
 }  // namespace lumiwand

@@ -27,6 +27,12 @@ std::weak_ptr<SampleRecorder>& runRecording() {
   return recording;
 }
 
+// The file the installed services replay, which a recording must never write to.
+std::optional<FileIdentity>& runReplayed() {
+  static std::optional<FileIdentity> replayed;
+  return replayed;
+}
+
 // The run's recording to path, while it is still the observer that sees the samples.
 std::shared_ptr<SampleRecorder> recordingToCarryOn(const std::string& path) {
   std::shared_ptr<SampleRecorder> recording = runRecording().lock();
@@ -106,10 +112,25 @@ std::string installSensorServices(const SensorOptions& options, ReplayFileRead r
     }
   }
   installSensorRegistry(std::move(registry));
+  runReplayed() = replayed;
   if (carriedOn) recorder->continueWith(describeSource(options), replayed);
   runRecording() = recorder;
   installSampleObserver(std::move(recorder));
   return {};
+}
+
+std::string startRecordingTo(const std::string& path) {
+  std::string problem;
+  std::shared_ptr<SampleRecorder> recorder = SampleRecorder::start(path, runReplayed(), problem);
+  if (!recorder) return problem;
+  runRecording() = recorder;
+  installSampleObserver(std::move(recorder));
+  return {};
+}
+
+void stopRecording() {
+  runRecording().reset();
+  installSampleObserver(nullptr);
 }
 
 bool isRecordingTo(const std::string& path) {

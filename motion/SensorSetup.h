@@ -30,6 +30,14 @@ std::string installSensorServices(const SensorOptions& options);
 // there is no replay file.
 std::string installSensorServices(const SensorOptions& options, ReplayFileRead replayRead);
 
+// Starts recording the readings to path while the installed services go on, as recordFile does
+// at set-up; a later set-up with that recordFile carries it on. Refuses, with the error naming
+// the file, what a recording at set-up refuses (the file being replayed among them); whatever
+// recorded before goes on then. Otherwise it takes over from a recording already running.
+std::string startRecordingTo(const std::string& path);
+// Stops this process's recording; every whole line it wrote stays in its file.
+void stopRecording();
+
 // Whether this process's recording to path is still writing: false once it stopped (a write
 // failed, it grew to what a replay reads, or it became the file replayed), and for any other path.
 bool isRecordingTo(const std::string& path);

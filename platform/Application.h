@@ -38,6 +38,15 @@ struct LaunchOptions {
   std::string versionUrl;  // the version service's base address, ending in "current="
 };
 
+// Recording the readings while a controller runs, as --record does, for the window's menu.
+struct MotionRecording {
+  // Starts recording to path, in place of any recording under way: the error naming the file,
+  // or empty.
+  std::function<std::string(const std::string& path)> start;
+  // Stops the recording; every whole line it wrote stays in the file.
+  std::function<void()> stop;
+};
+
 // Builds the controller once the desktop exists. An empty controller with a message refuses
 // the start: the message is printed and the process exits non-zero. An empty controller with
 // output instead answered a question of the options (--sensor list): the output goes to
@@ -49,6 +58,8 @@ struct ControllerOrError {
   // For a controller that reads a sensor: what the user would call the sensor a new run would
   // read now, empty when there is none; unset for one that reads none (a replay).
   std::function<std::string()> findSensor{};
+  // Unset when the factory cannot record.
+  MotionRecording recording{};
 };
 using ControllerFactory = std::function<ControllerOrError(Desktop&, const LaunchOptions&)>;
 

@@ -146,6 +146,9 @@ class Desktop {
   virtual void showSensorInUse(const std::string& name) { (void)name; }
   // Offers the shipped demo recording in place of a sensor this machine lacks.
   virtual void offerDemo(bool offered) { (void)offered; }
+  // Offers to play the replay of file again from its start, once it has ended; an empty file
+  // withdraws the offer.
+  virtual void offerReplayAgain(const std::string& file) { (void)file; }
   // Whether the user wants the keyboard light flashed; when not, the blade leaves it alone.
   virtual bool keyboardFlashWanted() const { return true; }
   // The button of the motion sensor's controller that works the power control, as a Linux key

@@ -25,7 +25,10 @@ void ControllerHost::replay(const std::string& file, ReplayDone done) {
   options.replayFile = file;
   background_.prepare(options,
                       [this, options, done = std::move(done)](const ControllerFactory& factory) {
-                        const std::string problem = build(factory, options);
+                        // A recording started or stopped while the file loaded still holds.
+                        LaunchOptions now = options;
+                        now.recordFile = options_.recordFile;
+                        const std::string problem = build(factory, now);
                         if (problem.empty()) desktop_.log("Replaying " + options.replayFile);
                         done(problem);
                       });
@@ -35,6 +38,23 @@ std::string ControllerHost::startOnSensor(const std::string& name) {
   desktop_.log("Motion sensor found: " + name + "; starting a new run on it");
   // No recording to read: preparing is quick enough for the window's thread.
   return build(preparer_(options_, {}), options_);
+}
+
+std::string ControllerHost::startRecording(const std::string& path) {
+  if (!recording_.start) return "cannot record motion: nothing is running to record";
+  std::string problem = recording_.start(path);
+  if (problem.empty()) {
+    options_.recordFile = path;
+  } else {
+    desktop_.log(problem);
+  }
+  return problem;
+}
+
+void ControllerHost::stopRecording() {
+  if (options_.recordFile.empty()) return;
+  if (recording_.stop) recording_.stop();
+  options_.recordFile.clear();
 }
 
 std::string ControllerHost::build(const ControllerFactory& factory, const LaunchOptions& options) {
@@ -49,6 +69,7 @@ std::string ControllerHost::build(const ControllerFactory& factory, const Launch
   // The old controller's timers and outlets go before the new one takes the window.
   controller_ = std::move(made.controller);
   findSensor_ = std::move(made.findSensor);
+  recording_ = std::move(made.recording);
   if (window_ != nullptr) handWindowTo(*controller_);
   return {};
 }

@@ -43,6 +43,14 @@ class ControllerHost : public ApplicationDelegate {
   // A new run on a sensor that appeared after the start, built as at the start; the factory's
   // error, or empty.
   std::string startOnSensor(const std::string& name);
+  // Starts recording the readings to path while the controller runs, as --record does; the
+  // controllers that replace it go on in the same file. The error naming the file, or empty;
+  // a refused recording leaves any recording under way as it was.
+  std::string startRecording(const std::string& path);
+  // Stops the recording; what it wrote stays in the file.
+  void stopRecording();
+  // The file being recorded to, from --record or the menu; empty when none.
+  const std::string& recordingFile() const { return options_.recordFile; }
   // What the factory printed instead of starting (a listing the user asked for), or empty.
   const std::string& output() const { return output_; }
   // Ends the controller before the window and the desktop it uses; a file still loading is
@@ -71,6 +79,7 @@ class ControllerHost : public ApplicationDelegate {
   std::unique_ptr<ApplicationDelegate> controller_;
   std::string output_;
   std::function<std::string()> findSensor_;
+  MotionRecording recording_;
   // Last, so that it goes first: nothing it hands back may reach a host being destroyed.
   BackgroundPreparer background_;
 };

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QKeySequence>
@@ -18,6 +17,7 @@
 #include "platform/qt/LayoutTabOrder.h"
 #include "platform/qt/MotionPlot.h"
 #include "platform/qt/PreferencesDialog.h"
+#include "platform/qt/RecordingDialogs.h"
 #include "platform/qt/StatusLine.h"
 #include "platform/qt/ViewAccessibility.h"
 #include "platform/qt/WindowPlacement.h"
@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kIconResource = ":/lumiwand/lumiwand.svg";
 constexpr const char* kDemoBesideBinary = LUMIWAND_DEMO_BESIDE_BINARY;
-constexpr const char* kRecordingFilter = "Motion recordings (*.motion);;All files (*)";
 // Wide enough for the widest readout a tick writes ("-2147483648") in the fixed-width font.
 constexpr int kReadoutCharacters = 11;
 const QString kNoSensorInUse = QStringLiteral("Sensor: none");
@@ -166,6 +165,8 @@ MainWindow::MainWindow(Preferences& preferences)
   reportEnabled_ = ui_->reportButton->isEnabled();
   QObject::connect(&ui_->statusLine->demoButton(), &QAbstractButton::clicked, window_.get(),
                    [this] { replay(demoRecordingPath()); });
+  QObject::connect(&ui_->statusLine->playAgainButton(), &QAbstractButton::clicked, window_.get(),
+                   [this] { replay(replayAgainFile_); });
   QObject::connect(ui_->actionOpenRecording, &QAction::triggered, window_.get(),
                    [this] { openRecording(); });
   QObject::connect(ui_->actionPreferences, &QAction::triggered, window_.get(),
@@ -252,6 +253,10 @@ void MainWindow::showNotice(Notice topic, const std::string& text) {
 void MainWindow::showMotion(const MotionFrame& frame) { ui_->motionPlot->push(frame); }
 void MainWindow::showGlow(int level, int fadeMs) { ui_->blade->request(level, fadeMs); }
 void MainWindow::offerDemo(bool offered) { ui_->statusLine->setDemoOffered(offered); }
+void MainWindow::offerReplayAgain(const std::string& file) {
+  replayAgainFile_ = file;
+  ui_->statusLine->setReplayAgainOffered(!file.empty());
+}
 
 QAction& MainWindow::checkForUpdatesAction() { return *ui_->actionCheckForUpdates; }
 
@@ -265,6 +270,7 @@ void MainWindow::leaveOutUpdateCheck() {
   ui_->actionCheckForUpdates->setEnabled(false);
 }
 QAction& MainWindow::quitAction() { return *ui_->actionQuit; }
+QAction& MainWindow::recordMotionAction() { return *ui_->actionRecordMotion; }
 
 void MainWindow::replay(const std::string& file) {
   if (!replayRequest_) return;
@@ -278,8 +284,8 @@ void MainWindow::replay(const std::string& file) {
 }
 
 void MainWindow::openRecording() {
-  const QString file = QFileDialog::getOpenFileName(window_.get(), "Open Recording",
-                                                    QDir::homePath(), kRecordingFilter);
+  const QString file =
+      chooseRecordingToOpen(window_.get(), QString::fromStdString(demoRecordingPath()));
   if (!file.isEmpty()) replay(file.toStdString());
 }
 

@@ -63,6 +63,8 @@ class MainWindow : public WindowView {
   void showMotion(const MotionFrame& frame) override;
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
+  // "Play again" asks for the file as Open Recording… does.
+  void offerReplayAgain(const std::string& file) override;
   // While a check runs its menu item is off, so a second click cannot queue another.
   void showUpdateCheckRunning(bool running) override;
   void showSensorInUse(const std::string& name) override;
@@ -74,6 +76,7 @@ class MainWindow : public WindowView {
   void leaveOutUpdateCheck();
   QAction& quitAction();
   HelpMenu& helpMenu() { return *help_; }
+  QAction& recordMotionAction();
 
  private:
   void replay(const std::string& file);
@@ -99,6 +102,7 @@ class MainWindow : public WindowView {
   bool reportEnabled_ = false;
   HelpMenu* help_ = nullptr;  // owned by window_
   ReplayRequest replayRequest_;
+  std::string replayAgainFile_;
   std::function<void()> preferencesChanged_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/ProcessGuards.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/RecordingMenu.h"
 #include "platform/qt/SensorArrivalWatch.h"
 #include "platform/qt/SignalQuit.h"
 #include "platform/qt/SystemLog.h"
@@ -155,6 +156,7 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
       [&desktop](const std::string& url, std::function<void(const HandOff&)> done) {
         desktop.handOffUrl(url, std::move(done));
       });
+  new RecordingMenu(window->recordMotionAction(), window->window(), controller);
 
   window->window().show();
   // Only now can a signal's request to quit be read; until here it ended the process at once.

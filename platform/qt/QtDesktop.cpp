@@ -171,11 +171,17 @@ void QtDesktop::showUpdateCheckRunning(bool running) {
   if (view_ != nullptr) view_->showUpdateCheckRunning(running);
 }
 
+void QtDesktop::offerReplayAgain(const std::string& file) {
+  replayAgainFile_ = file;
+  if (view_ != nullptr) view_->offerReplayAgain(file);
+}
+
 void QtDesktop::attachView(WindowView* view) {
   view_ = view;
   if (view_ == nullptr) return;
   for (const auto& [topic, text] : notices_) view_->showNotice(topic, text);
   view_->offerDemo(demoOffered_);
+  view_->offerReplayAgain(replayAgainFile_);
   view_->showUpdateCheckRunning(updateCheckRunning_);
   view_->showSensorInUse(sensorInUse_);
   if (glow_) view_->showGlow(glow_->level, glow_->fadeMs);

@@ -41,6 +41,7 @@ class WindowView {
   virtual void showMotion(const MotionFrame& frame) = 0;
   virtual void showGlow(int level, int fadeMs) = 0;
   virtual void offerDemo(bool offered) = 0;
+  virtual void offerReplayAgain(const std::string& file) { (void)file; }
   virtual void showUpdateCheckRunning(bool running) { (void)running; }
   virtual void showSensorInUse(const std::string& name) { (void)name; }
 };
@@ -83,6 +84,7 @@ class QtDesktop final : public Desktop {
   void showMotion(const MotionFrame& frame) override;
   void showGlow(int level, int fadeMs) override;
   void offerDemo(bool offered) override;
+  void offerReplayAgain(const std::string& file) override;
   void showUpdateCheckRunning(bool running) override;
   void showSensorInUse(const std::string& name) override;
   // Told each time the demo is offered or withdrawn: offered while no sensor can be read.
@@ -115,6 +117,7 @@ class QtDesktop final : public Desktop {
   WindowView* view_ = nullptr;
   std::map<Notice, std::string> notices_;
   bool demoOffered_ = false;
+  std::string replayAgainFile_;
   bool updateCheckRunning_ = false;
   std::string sensorInUse_;
   std::function<void(bool offered)> demoListener_;

@@ -11,6 +11,7 @@ namespace lumiwand::qt {
 namespace {
 
 constexpr const char* kLoadingText = "Loading…";
+constexpr const char* kJoiner = " — ";
 
 // The topics that answer something the user did, rather than say what the blade is doing.
 bool answersAnAction(Notice topic) { return topic == Notice::kReport || topic == Notice::kUpdate; }
@@ -41,7 +42,8 @@ StatusLine::StatusLine(QWidget* parent)
     : QWidget(parent),
       label_(makeLine("statusText", this)),
       actionLabel_(makeLine("actionText", this)),
-      demo_(new QPushButton("&Try the demo", this)) {
+      demo_(new QPushButton("&Try the demo", this)),
+      again_(new QPushButton("Play &again", this)) {
   setObjectName("statusLine");
   actionLabel_->hide();
   demo_->setObjectName("tryDemoButton");
@@ -52,10 +54,15 @@ StatusLine::StatusLine(QWidget* parent)
   lines->setContentsMargins(0, 0, 0, 0);
   lines->addWidget(label_);
   lines->addWidget(actionLabel_);
+  again_->setObjectName("playAgainButton");
+  again_->setAccessibleName("Play again");
+  again_->setToolTip("Replay the recording again from its start");
+  again_->hide();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(lines, 1);
   layout->addWidget(demo_);
+  layout->addWidget(again_);
   refresh();
 }
 
@@ -86,6 +93,8 @@ void StatusLine::setDemoOffered(bool offered) {
   if (offered) demo_->setFocus(Qt::OtherFocusReason);
 }
 
+void StatusLine::setReplayAgainOffered(bool offered) { again_->setVisible(offered); }
+
 void StatusLine::setLoading(bool loading) {
   loading_ = loading;
   refresh();
@@ -101,6 +110,11 @@ void StatusLine::refresh() {
     state = QString::fromUtf8(kLoadingText);
   } else if (!states_.empty()) {
     state = QString::fromStdString(states_.begin()->second);
+    // The sensor in use and the file its readings go to both say what the run is doing.
+    if (const auto source = states_.find(Notice::kSource);
+        states_.begin()->first == Notice::kSensor && source != states_.end()) {
+      state += QString::fromUtf8(kJoiner) + QString::fromStdString(source->second);
+    }
   }
   showText(label_, state);
   const QString action =

@@ -16,9 +16,10 @@ namespace lumiwand::qt {
 // blade is doing (the sensor, the sound, what plays): one text per topic, the most urgent one
 // shown. The second, shown only while it has something to say, answers the user's last action
 // (the report, the update check), so that answer never hides the first line. Beside them, the
-// "Try the demo" button while a sensor is missing, then the window's default button. While a
-// recording chosen in the window loads, the first line says "Loading…". Screen readers know it
-// as the window's status bar; the texts it shows are the texts they read.
+// "Try the demo" button while a sensor is missing, then the window's default button, and "Play
+// again" once a replay has ended. While a recording chosen in the window loads, the first line
+// says "Loading…". Screen readers know it as the window's status bar; the texts it shows are the
+// texts they read.
 class StatusLine : public QWidget {
   Q_OBJECT
 
@@ -27,12 +28,14 @@ class StatusLine : public QWidget {
 
   void setNotice(Notice topic, const std::string& text);
   void setDemoOffered(bool offered);
+  void setReplayAgainOffered(bool offered);
   void setLoading(bool loading);
   // What the first line says: the state.
   QString text() const;
   // What the second line says: the last action's answer, empty when hidden.
   QString actionText() const;
   QPushButton& demoButton() { return *demo_; }
+  QPushButton& playAgainButton() { return *again_; }
 
  private:
   void refresh();
@@ -44,6 +47,7 @@ class StatusLine : public QWidget {
   QLabel* label_;
   QLabel* actionLabel_;
   QPushButton* demo_;
+  QPushButton* again_;
 };
 
 }  // namespace lumiwand::qt

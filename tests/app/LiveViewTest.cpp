@@ -125,39 +125,46 @@ TEST(SourceNotice, NamesTheReplayByItsFileAndTheRecordingByItsPath) {
     const char* replay;
     const char* record;
     bool recording;
+    bool ended;
     const char* notice;
   };
   for (const Case& c :
-       {Case{"", "", true, ""},
-        Case{"/usr/share/lumiwand/motion/demo.motion", "", true, "Replaying demo.motion"},
-        Case{"", "/tmp/mine.motion", true, "Recording to /tmp/mine.motion"},
-        Case{"a/b.motion", "c.motion", true, "Replaying b.motion; recording to c.motion"},
+       {Case{"", "", true, false, ""},
+        Case{"/usr/share/lumiwand/motion/demo.motion", "", true, false, "Replaying demo.motion"},
+        Case{"", "/tmp/mine.motion", true, false, "Recording to /tmp/mine.motion"},
+        Case{"a/b.motion", "c.motion", true, false, "Replaying b.motion; recording to c.motion"},
         // A recording that stopped says where what it took is.
-        Case{"", "/tmp/mine.motion", false, "Recording stopped; it is kept in /tmp/mine.motion"},
-        Case{"a/b.motion", "c.motion", false,
-             "Replaying b.motion; recording stopped, kept in c.motion"}}) {
-    EXPECT_EQ(sourceNotice(c.replay, c.record, c.recording), c.notice);
+        Case{"", "/tmp/mine.motion", false, false,
+             "Recording stopped; it is kept in /tmp/mine.motion"},
+        Case{"a/b.motion", "c.motion", false, false,
+             "Replaying b.motion; recording stopped, kept in c.motion"},
+        Case{"a/b.motion", "", true, true, "Replay finished"},
+        Case{"a/b.motion", "c.motion", true, true, "Replay finished; recording to c.motion"},
+        Case{"a/b.motion", "c.motion", false, true,
+             "Replay finished; recording stopped, kept in c.motion"},
+        // Only a replay ends.
+        Case{"", "c.motion", true, true, "Recording to c.motion"}}) {
+    EXPECT_EQ(sourceNotice(c.replay, c.record, c.recording, c.ended), c.notice);
   }
 }
 
-TEST(SourceNotice, SaysOnceWhenTheLastReadingIsTaken) {
-  FakeDesktop desktop;
+TEST(SourceNotice, TellsOnceWhenTheLastReadingIsTaken) {
+  int ended = 0;
   BladeHardware hardware;
   int calls = 0;
   hardware.getMotion = [&calls](std::int32_t, std::int32_t, std::int32_t*) {
     ++calls;
     return 1;
   };
-  followReplayEnd(hardware, desktop, 3);
+  followReplayEnd(hardware, 3, [&ended] { ++ended; });
   std::int32_t sample[3] = {};
   hardware.getMotion(1, 57, sample);
   hardware.getMotion(1, 57, sample);
-  EXPECT_EQ(desktop.notice(Notice::kSource), "");
+  EXPECT_EQ(ended, 0);
   hardware.getMotion(1, 57, sample);
-  EXPECT_EQ(desktop.notice(Notice::kSource), kReplayEndedNotice);
-  desktop.showNotice(Notice::kSource, "later text");
+  EXPECT_EQ(ended, 1);
   hardware.getMotion(1, 57, sample);
-  EXPECT_EQ(desktop.notice(Notice::kSource), "later text");
+  EXPECT_EQ(ended, 1) << "the held reading is no new end";
   EXPECT_EQ(calls, 4);
 }
 

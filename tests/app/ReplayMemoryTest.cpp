@@ -125,6 +125,7 @@ TEST_F(ReplayMemoryTest, TheFactoryBuildsFromTheReadMadeAhead) {
   EXPECT_EQ(desktop.notice(Notice::kSource), "Replaying take.motion");
   for (int tick = 0; tick < kTicksPastTheEnd; ++tick) desktop.fireTimers(kTick);
   EXPECT_EQ(desktop.notice(Notice::kSource), kReplayEndedNotice);
+  EXPECT_EQ(desktop.replayAgainOffered, file.string());
   made.controller.reset();
 }
 

@@ -49,10 +49,11 @@ class SourceChange : public ::testing::Test {
   std::string replay(const std::string& name) {
     LaunchOptions options;
     options.replayFile = dir.path(name).string();
-    options.recordFile = take.string();
+    options.recordFile = recordFile;
     ControllerOrError made = makeLumiwand(desktop, options);
     if (!made.controller) return made.error;
     controller = std::move(made.controller);
+    recording = std::move(made.recording);
     controller->setOutlets(desktop.outlets());
     controller->awakeFromNib();
     return {};
@@ -63,8 +64,11 @@ class SourceChange : public ::testing::Test {
 
   TempSysfs dir;
   std::filesystem::path take = dir.path("take.motion");
+  // What the run records to, as the host passes it on: --record's file, or the menu's.
+  std::string recordFile = take.string();
   FakeDesktop desktop;
   std::unique_ptr<ApplicationDelegate> controller;
+  MotionRecording recording;
 };
 
 TEST_F(SourceChange, TheRecordingGoesOnInItsFileAfterALineNamingTheNewSource) {
@@ -132,6 +136,77 @@ TEST_F(SourceChange, TheNewRunStartsWithTheStatusLineOfAFirstStart) {
     EXPECT_EQ(desktop.notice(topic), "") << static_cast<int>(topic);
   }
   EXPECT_FALSE(desktop.demoOffered);
+}
+
+TEST_F(SourceChange, AReplayThatEndsOffersToPlayItAgainAndTheNewRunWithdrawsIt) {
+  recordFile.clear();
+  ASSERT_EQ(replay("first.motion"), "");
+  ticks(2);
+  EXPECT_EQ(desktop.notice(Notice::kSource), "Replaying first.motion");
+  EXPECT_EQ(desktop.replayAgainOffered, "");
+  ticks(1);
+  EXPECT_EQ(desktop.notice(Notice::kSource), "Replay finished");
+  EXPECT_EQ(desktop.replayAgainOffered, dir.path("first.motion").string());
+
+  // Played again, it is a new run from the first reading.
+  ASSERT_EQ(replay("first.motion"), "");
+  EXPECT_EQ(desktop.replayAgainOffered, "");
+  EXPECT_EQ(desktop.notice(Notice::kSource), "Replaying first.motion");
+  ticks(3);
+  EXPECT_EQ(desktop.notice(Notice::kSource), "Replay finished");
+}
+
+TEST_F(SourceChange, TheMenuRecordsWhileTheRunGoesOnAndStoppingKeepsTheFile) {
+  recordFile.clear();
+  ASSERT_EQ(replay("first.motion"), "");
+  ticks(1);
+  ASSERT_TRUE(recording.start);
+  ASSERT_EQ(recording.start(take.string()), "");
+  EXPECT_EQ(desktop.notice(Notice::kSource),
+            "Replaying first.motion; recording to " + take.string());
+  ticks(2);
+  EXPECT_EQ(contentsOf(take), "4 5 6\n7 8 9\n") << "recorded from the next reading on";
+  EXPECT_EQ(desktop.notice(Notice::kSource), "Replay finished; recording to " + take.string());
+
+  // The host passes the file on: a change of source goes on in it.
+  recordFile = take.string();
+  ASSERT_EQ(replay("second.motion"), "");
+  ticks(1);
+  const std::string carried =
+      "4 5 6\n7 8 9\n# source: replay of " + dir.path("second.motion").string() + "\n10 11 12\n";
+  EXPECT_EQ(contentsOf(take), carried);
+
+  recording.stop();
+  EXPECT_EQ(desktop.notice(Notice::kSource),
+            "Replaying second.motion; recording stopped, kept in " + take.string());
+  ticks(2);
+  EXPECT_EQ(contentsOf(take), carried) << "nothing more is written, nothing is lost";
+  const ReplayParse parsed = parseReplayText(contentsOf(take), take.string());
+  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.readings.size(), 3u);
+}
+
+TEST_F(SourceChange, AFileTheMenuCannotRecordToIsRefusedAndChangesNothing) {
+  recordFile.clear();
+  dir.write("folder/kept.motion", "1 1 1\n");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"a folder", dir.path("folder").string(), "Is a directory"},
+                        Case{"the file being replayed", dir.path("first.motion").string(),
+                             "it is the file being replayed"},
+                        Case{"a missing folder", dir.path("nowhere/take.motion").string(),
+                             "No such file or directory"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(replay("first.motion"), "");
+    EXPECT_EQ(recording.start(c.path), "cannot record motion to '" + c.path + "': " + c.reason);
+    EXPECT_EQ(desktop.notice(Notice::kSource), "Replaying first.motion");
+    ticks(3);
+  }
+  EXPECT_EQ(contentsOf(dir.path("first.motion")), "1 2 3\n4 5 6\n7 8 9\n");
+  EXPECT_EQ(contentsOf(dir.path("folder/kept.motion")), "1 1 1\n");
 }
 
 }  // namespace

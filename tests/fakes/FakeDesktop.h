@@ -88,6 +88,7 @@ class FakeDesktop : public Desktop {
   void showMotion(const MotionFrame& frame) override { frames.push_back(frame); }
   void showGlow(int level, int fadeMs) override { glows.emplace_back(level, fadeMs); }
   void offerDemo(bool offered) override { demoOffered = offered; }
+  void offerReplayAgain(const std::string& file) override { replayAgainOffered = file; }
   void showUpdateCheckRunning(bool running) override { updateCheckRunning = running; }
   bool keyboardFlashWanted() const override { return flashKeyboard; }
   unsigned controllerPowerButton() const override { return powerButton; }
@@ -152,6 +153,7 @@ class FakeDesktop : public Desktop {
   std::vector<MotionFrame> frames;
   std::vector<std::pair<int, int>> glows;  // level, fade time
   bool demoOffered = false;
+  std::string replayAgainOffered;
   bool updateCheckRunning = false;
   std::optional<std::string> clipboard;
   std::vector<std::function<void(const HandOff&)>> pendingHandOffs;

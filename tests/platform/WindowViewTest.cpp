@@ -351,7 +351,8 @@ TEST_F(WindowViewTest, TheStatusLineShowsTheMostUrgentTopic) {
   EXPECT_EQ(line.text(), "Replaying demo.motion");
   line.setNotice(Notice::kSound, "Sound is off");
   line.setNotice(Notice::kSensor, "No motion sensor found on this computer");
-  EXPECT_EQ(line.text(), "No motion sensor found on this computer");
+  // What the run reads from is said beside the sensor's state.
+  EXPECT_EQ(line.text(), "No motion sensor found on this computer \u2014 Replaying demo.motion");
   line.setNotice(Notice::kSensor, "");
   EXPECT_EQ(line.text(), "Sound is off");
   line.setNotice(Notice::kSound, "");

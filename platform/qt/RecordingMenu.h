@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QWidget;
+
+namespace lumiwand::qt {
+
+class ControllerHost;
+
+// "Record Motion…" in the menu: asks for a file and records the readings to it, as --record
+// does, across every later change of source; while a recording runs (--record's too) the same
+// item reads "Stop Recording" and stops it. A file that can't be written is said in a warning,
+// and whatever recorded before goes on.
+class RecordingMenu : public QObject {
+ public:
+  // action, window and host outlive this object.
+  RecordingMenu(QAction& action, QWidget& window, ControllerHost& host);
+
+ private:
+  void toggle();
+  void showState();
+
+  QAction& action_;
+  QWidget& window_;
+  ControllerHost& host_;
+};
+
+}  // namespace lumiwand::qt
