@@ -1,5 +1,6 @@
 #include "platform/PlotAxis.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -30,14 +31,14 @@ std::string label(double g) {
   return shown + " g";
 }
 
-// The finest round step, in g, of which at most kMaxTicksPerSide fit into `reach` g; 0 when no
-// step fits at all.
-double stepFor(double reach) {
+// The finest round step, in g, of which at most `perSide` fit into `reach` g; 0 when no step
+// fits at all.
+double stepFor(double reach, int perSide) {
   for (double decade = 1; decade <= kLargestStep; decade *= kDecade) {
     for (const double step : kSteps) {
       const double g = step * decade;
       if (g > reach) return 0;
-      if (stepsWithin(reach, g) <= kMaxTicksPerSide) return g;
+      if (stepsWithin(reach, g) <= perSide) return g;
     }
   }
   return 0;
@@ -45,9 +46,9 @@ double stepFor(double reach) {
 
 }  // namespace
 
-std::vector<AxisTick> gScaleTicks(double extent) {
+std::vector<AxisTick> gScaleTicks(double extent, int perSide) {
   const double reach = std::fabs(extent) / kCountsPerG;
-  const double step = std::isfinite(reach) ? stepFor(reach) : 0;
+  const double step = std::isfinite(reach) ? stepFor(reach, std::max(perSide, 1)) : 0;
   if (step == 0) return {{0, "0"}};
   const int count = stepsWithin(reach, step);
   std::vector<AxisTick> ticks;

@@ -17,9 +17,9 @@ struct AxisTick {
 
 // The labelled ticks of the plot's vertical axis, whose edges show +-`extent` counts: zero and a
 // round step in g (0.1, 0.2, 0.25, 0.5, 1, 2, 5 and on by tens) as often as fits within the
-// extent, at most kMaxTicksPerSide each way, from the top down. Just "0" when even the finest
-// step lies outside the extent.
+// extent, at most `perSide` each way (at least one), from the top down. Just "0" when even the
+// finest step lies outside the extent.
 inline constexpr int kMaxTicksPerSide = 2;
-std::vector<AxisTick> gScaleTicks(double extent);
+std::vector<AxisTick> gScaleTicks(double extent, int perSide = kMaxTicksPerSide);
 
 }  // namespace lumiwand

@@ -171,16 +171,28 @@ QRect MotionPlot::band() const {
   return {0, top, width(), height() - top};
 }
 
+std::vector<AxisTick> MotionPlot::scaleTicks(double extent, double areaHeight) const {
+  // As many ticks as leave a line of text between labels, on a plot short or tall.
+  for (int perSide = kMaxTicksPerSide; perSide > 1; --perSide) {
+    const std::vector<AxisTick> ticks = gScaleTicks(extent, perSide);
+    if (ticks.size() < 2) return ticks;
+    const double apart = (ticks[0].value - ticks[1].value) / extent * areaHeight / 2;
+    if (apart >= fontMetrics().height()) return ticks;
+  }
+  return gScaleTicks(extent, 1);
+}
+
 PlotScale MotionPlot::scale() const {
   const int top = legendHeight() + kMargin;
+  const int areaHeight = height() - top - kMargin;
   const double extent = model_.yExtent() * kHeadroom;
   // The scale's labels sit left of the area, right-aligned to its tick marks.
   int labels = 0;
-  for (const AxisTick& tick : gScaleTicks(extent)) {
+  for (const AxisTick& tick : scaleTicks(extent, areaHeight)) {
     labels = std::max(labels, fontMetrics().horizontalAdvance(QString::fromStdString(tick.label)));
   }
   const int left = kMargin + labels + kAxisTickLength + kMargin / 2;
-  return PlotScale{.area = QRectF(left, top, width() - left - kMargin, height() - top - kMargin),
+  return PlotScale{.area = QRectF(left, top, width() - left - kMargin, areaHeight),
                    .extent = extent};
 }
 
@@ -260,7 +272,7 @@ void MotionPlot::paintScale(QPainter& painter, const PlotScale& plotScale) const
   const QRectF& area = plotScale.area;
   const QFontMetrics metrics = fontMetrics();
   const qreal right = area.left() - kAxisTickLength - kMargin / 2.0;
-  for (const AxisTick& tick : gScaleTicks(plotScale.extent)) {
+  for (const AxisTick& tick : scaleTicks(plotScale.extent, area.height())) {
     const qreal y = std::round(plotScale.yOf(tick.value));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(QPointF(area.left() - kAxisTickLength, y), QPointF(area.left(), y));

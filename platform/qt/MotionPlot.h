@@ -4,10 +4,12 @@
 #include <QPixmap>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
 #include "platform/MotionPlotModel.h"
+#include "platform/PlotAxis.h"
 #include "platform/qt/PlotStyle.h"
 #include "platform/qt/PlotTape.h"
 
@@ -66,6 +68,8 @@ class MotionPlot : public QWidget {
   // The part of the widget under the legend: all a tick may change.
   QRect band() const;
   PlotScale scale() const;
+  // The scale's ticks for `extent` on an area this tall.
+  std::vector<AxisTick> scaleTicks(double extent, double areaHeight) const;
   // The rows the series and marks cover on `plotScale`, including the segment from the tick that
   // just left the window, which still shows at the left edge.
   QRect seriesRows(const PlotScale& plotScale, const MotionFrame* leaving) const;

@@ -28,6 +28,7 @@ struct AxisCase {
   const char* name;
   double extent;  // counts at the plot's top edge
   std::vector<std::string> labels;
+  int perSide = kMaxTicksPerSide;
 };
 
 void PrintTo(const AxisCase& c, std::ostream* out) { *out << c.name; }
@@ -36,7 +37,7 @@ class GScale : public ::testing::TestWithParam<AxisCase> {};
 
 TEST_P(GScale, LabelsRoundStepsWithinTheRange) {
   const AxisCase& c = GetParam();
-  const std::vector<AxisTick> ticks = gScaleTicks(c.extent);
+  const std::vector<AxisTick> ticks = gScaleTicks(c.extent, c.perSide);
   std::vector<std::string> labels;
   for (const AxisTick& tick : ticks) {
     labels.push_back(tick.label);
@@ -62,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         AxisCase{"finer_than_any_step", 0.05 * kG, {"0"}}, AxisCase{"nothing", 0, {"0"}},
         AxisCase{"negative_extent_as_its_size", -2.2 * kG, {"2 g", "1 g", "0", "-1 g", "-2 g"}},
         AxisCase{"not_a_number", std::numeric_limits<double>::quiet_NaN(), {"0"}},
-        AxisCase{"infinite", std::numeric_limits<double>::infinity(), {"0"}}),
+        AxisCase{"infinite", std::numeric_limits<double>::infinity(), {"0"}},
+        // A short plot has room for fewer labels.
+        AxisCase{"one_a_side", 2.2 * kG, {"2 g", "0", "-2 g"}, 1},
+        AxisCase{"none_a_side_still_one", 2.2 * kG, {"2 g", "0", "-2 g"}, 0}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(GScaleValues, EachTickSitsAtItsLabelsCounts) {
