@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 
 namespace lumiwand {
 namespace {
 
-// The steps within one decade, in tenths of a g times the decade.
+// The round steps of the first decade, in g (0.1 to 0.5); each further decade ten times these.
 constexpr std::array kSteps{0.1, 0.2, 0.25, 0.5};
 constexpr double kDecade = 10.0;
-// A step this much beyond any motion a hand makes ends the search.
-constexpr double kLargestStep = 1e6;
+// Steps up to 10^this g: far beyond any motion a hand makes.
+constexpr int kLargestDecade = 6;
 // Steps that fit a whole number of times into the reach count as fitting, despite rounding.
 constexpr double kSlack = 1e-9;
 
@@ -22,21 +22,26 @@ int stepsWithin(double reach, double step) {
 
 // "0.25 g", "2 g", "-0.5 g": at most two decimals, none when whole.
 std::string label(double g) {
-  if (g == 0) return "0";
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%.2f", g);
-  std::string shown(text.data());
-  while (shown.back() == '0') shown.pop_back();
-  if (shown.back() == '.') shown.pop_back();
+  constexpr long kHundred = 100;
+  constexpr long kTen = 10;
+  const long hundredths = std::lround(g * kHundred);
+  if (hundredths == 0) return "0";
+  const long magnitude = std::labs(hundredths);
+  std::string shown = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / kHundred);
+  const long fraction = magnitude % kHundred;
+  if (fraction != 0) {
+    shown += '.' + std::to_string(fraction / kTen);
+    if (fraction % kTen != 0) shown += std::to_string(fraction % kTen);
+  }
   return shown + " g";
 }
 
 // The finest round step, in g, of which at most `perSide` fit into `reach` g; 0 when no step
 // fits at all.
 double stepFor(double reach, int perSide) {
-  for (double decade = 1; decade <= kLargestStep; decade *= kDecade) {
+  for (int power = 0; power <= kLargestDecade; ++power) {
     for (const double step : kSteps) {
-      const double g = step * decade;
+      const double g = step * std::pow(kDecade, power);
       if (g > reach) return 0;
       if (stepsWithin(reach, g) <= perSide) return g;
     }

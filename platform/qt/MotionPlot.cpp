@@ -174,7 +174,7 @@ QRect MotionPlot::band() const {
 std::vector<AxisTick> MotionPlot::scaleTicks(double extent, double areaHeight) const {
   // As many ticks as leave a line of text between labels, on a plot short or tall.
   for (int perSide = kMaxTicksPerSide; perSide > 1; --perSide) {
-    const std::vector<AxisTick> ticks = gScaleTicks(extent, perSide);
+    std::vector<AxisTick> ticks = gScaleTicks(extent, perSide);
     if (ticks.size() < 2) return ticks;
     const double apart = (ticks[0].value - ticks[1].value) / extent * areaHeight / 2;
     if (apart >= fontMetrics().height()) return ticks;

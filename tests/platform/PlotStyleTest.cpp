@@ -31,7 +31,10 @@ struct AxisCase {
   int perSide = kMaxTicksPerSide;
 };
 
-void PrintTo(const AxisCase& c, std::ostream* out) { *out << c.name; }
+// GoogleTest looks for this name.
+void PrintTo(const AxisCase& c, std::ostream* out) {  // NOLINT(readability-identifier-naming)
+  *out << c.name;
+}
 
 class GScale : public ::testing::TestWithParam<AxisCase> {};
 
@@ -105,7 +108,10 @@ struct ThemeCase {
   bool darkSet;
 };
 
-void PrintTo(const ThemeCase& c, std::ostream* out) { *out << c.name; }
+// GoogleTest looks for this name.
+void PrintTo(const ThemeCase& c, std::ostream* out) {  // NOLINT(readability-identifier-naming)
+  *out << c.name;
+}
 
 class SeriesColourContrast : public ::testing::TestWithParam<ThemeCase> {};
 

@@ -32,7 +32,10 @@ struct PlacementCase {
   QRect placed;
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+// GoogleTest looks for this name.
+void PrintTo(const PlacementCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming)
+  *os << c.name;
+}
 
 class PlaceOnScreens : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -104,7 +107,10 @@ struct BesideCase {
   QPoint placed;
 };
 
-void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+// GoogleTest looks for this name.
+void PrintTo(const BesideCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming)
+  *os << c.name;
+}
 
 class PlaceBeside : public ::testing::TestWithParam<BesideCase> {};
 
