@@ -1,6 +1,7 @@
 #include "platform/qt/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFontDatabase>
@@ -18,6 +19,7 @@
 #include "platform/qt/MotionPlot.h"
 #include "platform/qt/PreferencesDialog.h"
 #include "platform/qt/RecordingDialogs.h"
+#include "platform/qt/ReadoutRows.h"
 #include "platform/qt/StatusLine.h"
 #include "platform/qt/ViewAccessibility.h"
 #include "platform/qt/WindowPlacement.h"
@@ -130,7 +132,7 @@ MainWindow::MainWindow(Preferences& preferences)
     : preferences_(preferences),
       window_(std::make_unique<QMainWindow>()),
       ui_(std::make_unique<Ui::MainWindow>()),
-      debugPanel_(new QWidget(window_.get(), Qt::Tool)),
+      debugPanel_(new QDialog(window_.get())),
       debugUi_(std::make_unique<Ui::DebugPanel>()),
       f1bEdit_(new QLineEdit(window_.get())),
       f2bEdit_(new QLineEdit(window_.get())) {
@@ -150,11 +152,13 @@ MainWindow::MainWindow(Preferences& preferences)
     QObject::connect(shortcut, &QShortcut::activated, debugPanel_, &QWidget::hide);
   }
   new PanelWatcher(debugPanel_, ui_->debugButton);
+  keepBeside(*debugPanel_, *window_);
 
   f1bEdit_->setObjectName("f1b");
   f2bEdit_->setObjectName("f2b");
   for (QLineEdit* hidden : {f1bEdit_, f2bEdit_}) hidden->hide();
   for (QLineEdit* field : {ui_->f1, ui_->f2, ui_->f3, ui_->f3b}) sizeReadout(field);
+  new ReadoutRows(*window_, *ui_->motionBox);
   useFixedFont(debugUi_->debugBox);
 
   ui_->blade->setGlowEnabled(preferences_.glowInWindow());

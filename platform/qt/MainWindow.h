@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -86,7 +87,7 @@ class MainWindow : public WindowView {
   Preferences& preferences_;
   std::unique_ptr<QMainWindow> window_;
   std::unique_ptr<Ui::MainWindow> ui_;
-  QWidget* debugPanel_;  // owned by window_
+  QDialog* debugPanel_;  // owned by window_
   std::unique_ptr<Ui::DebugPanel> debugUi_;
   QLineEdit* f1bEdit_;  // never shown: no operation writes these two after start-up
   QLineEdit* f2bEdit_;

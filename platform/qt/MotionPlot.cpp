@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/PlotAxis.h"
+
 namespace lumiwand::qt {
 namespace {
 
@@ -20,6 +22,14 @@ constexpr int kMargin = 6;
 constexpr int kMarkRadius = 4;
 constexpr qreal kHeadroom = 1.1;
 constexpr int kFaintAlpha = 110;
+// A legend entry: a sample stroke this many margins long, then a margin, then the name.
+constexpr int kLegendStroke = 3;
+constexpr int kLegendGap = 2;
+// The plot always has room for a few lines of text below its legend: the scale's labels.
+constexpr int kMinimumScaleLines = 4;
+constexpr int kAxisTickLength = 4;
+
+QString marksLegend() { return QString::fromUtf8("\u25B3 swing  \u25C6 strike  \u25A0 hit"); }
 
 void drawMark(QPainter& painter, QPointF at, MarkKind kind) {
   const qreal r = kMarkRadius;
@@ -76,7 +86,19 @@ void MotionPlot::boundToScreen() {
 }
 
 QSize MotionPlot::sizeHint() const { return {kPreferredWidth, kPreferredHeight}; }
-QSize MotionPlot::minimumSizeHint() const { return {kMinimumWidth, kMinimumHeight}; }
+QSize MotionPlot::minimumSizeHint() const {
+  return {std::max(kMinimumWidth, legendWidth() + 2 * kMargin),
+          std::max(kMinimumHeight, legendHeight() + kMinimumScaleLines * fontMetrics().height())};
+}
+
+void MotionPlot::overrideSeriesColours(std::optional<SeriesColours> colours) {
+  coloursOverride_ = colours;
+  update();
+}
+
+SeriesColours MotionPlot::colours() const {
+  return coloursOverride_ ? *coloursOverride_ : seriesColours(palette());
+}
 
 void MotionPlot::push(const MotionFrame& frame) {
   const bool full = model_.size() == MotionPlotModel::kCapacity;
@@ -134,23 +156,54 @@ void MotionPlot::clear() {
 
 int MotionPlot::legendHeight() const { return fontMetrics().height() + kMargin; }
 
+int MotionPlot::legendWidth() const {
+  const QFontMetrics metrics = fontMetrics();
+  int width = 0;
+  for (const Series& series : kSeries) {
+    width += (kLegendStroke + 1) * kMargin + metrics.horizontalAdvance(series.name) +
+             kLegendGap * kMargin;
+  }
+  return width + metrics.horizontalAdvance(marksLegend());
+}
+
 QRect MotionPlot::band() const {
   const int top = legendHeight();
   return {0, top, width(), height() - top};
 }
 
+std::vector<AxisTick> MotionPlot::scaleTicks(double extent, double areaHeight) const {
+  // As many ticks as leave a line of text between labels, on a plot short or tall.
+  for (int perSide = kMaxTicksPerSide; perSide > 1; --perSide) {
+    std::vector<AxisTick> ticks = gScaleTicks(extent, perSide);
+    if (ticks.size() < 2) return ticks;
+    const double apart = (ticks[0].value - ticks[1].value) / extent * areaHeight / 2;
+    if (apart >= fontMetrics().height()) return ticks;
+  }
+  return gScaleTicks(extent, 1);
+}
+
 PlotScale MotionPlot::scale() const {
   const int top = legendHeight() + kMargin;
-  return PlotScale{.area = QRectF(kMargin, top, width() - 2 * kMargin, height() - top - kMargin),
-                   .extent = model_.yExtent() * kHeadroom};
+  const int areaHeight = height() - top - kMargin;
+  const double extent = model_.yExtent() * kHeadroom;
+  // The scale's labels sit left of the area, right-aligned to its tick marks.
+  int labels = 0;
+  for (const AxisTick& tick : scaleTicks(extent, areaHeight)) {
+    labels = std::max(labels, fontMetrics().horizontalAdvance(QString::fromStdString(tick.label)));
+  }
+  const int left = kMargin + labels + kAxisTickLength + kMargin / 2;
+  return PlotScale{.area = QRectF(left, top, width() - left - kMargin, areaHeight),
+                   .extent = extent};
 }
 
 void MotionPlot::paintEvent(QPaintEvent* event) {
   const qreal ratio = devicePixelRatioF();
   const PlotScale plotScale = scale();
-  const BackdropKey key{size(), ratio, palette().cacheKey(), font(), plotScale, model_.lines()};
+  const SeriesColours seriesColours = colours();
+  const BackdropKey key{size(),        ratio,     palette().cacheKey(), font(),
+                        seriesColours, plotScale, model_.lines()};
   if (backdrop_.isNull() || !(key == backdropKey_)) {
-    paintBackdrop(plotScale, ratio);
+    paintBackdrop(plotScale, seriesColours, ratio);
     backdropKey_ = key;
   }
 
@@ -158,7 +211,7 @@ void MotionPlot::paintEvent(QPaintEvent* event) {
   const QRectF dirty(event->rect());
   painter.drawPixmap(dirty, backdrop_, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
   if (plotScale.isEmpty()) return;
-  tape_.paint(painter, model_, plotScale, band(), palette(), ratio);
+  tape_.paint(painter, model_, plotScale, band(), seriesColours, ratio);
 
   // Marks sit on the jolt for strikes and hits and on the swing for swings, over the series.
   painter.setRenderHint(QPainter::Antialiasing);
@@ -170,7 +223,8 @@ void MotionPlot::paintEvent(QPaintEvent* event) {
   }
 }
 
-void MotionPlot::paintBackdrop(const PlotScale& plotScale, qreal ratio) {
+void MotionPlot::paintBackdrop(const PlotScale& plotScale, const SeriesColours& seriesColours,
+                               qreal ratio) {
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   if (backdrop_.size() != pixels) backdrop_ = QPixmap(pixels);
   backdrop_.setDevicePixelRatio(ratio);
@@ -182,18 +236,18 @@ void MotionPlot::paintBackdrop(const PlotScale& plotScale, qreal ratio) {
   // The legend: one sample stroke per series with its name.
   const QFontMetrics metrics = fontMetrics();
   int x = kMargin;
-  for (const Series& series : kSeries) {
-    painter.setPen(seriesPen(pal, series));
+  for (std::size_t s = 0; s < kSeries.size(); ++s) {
+    const Series& series = kSeries[s];
+    painter.setPen(seriesPen(seriesColours[s], series));
     const int y = kMargin + metrics.height() / 2;
-    painter.drawLine(x, y, x + 3 * kMargin, y);
-    x += 4 * kMargin;
+    painter.drawLine(x, y, x + kLegendStroke * kMargin, y);
+    x += (kLegendStroke + 1) * kMargin;
     painter.setPen(pal.color(QPalette::Text));
     painter.drawText(x, kMargin + metrics.ascent(), series.name);
-    x += metrics.horizontalAdvance(series.name) + 2 * kMargin;
+    x += metrics.horizontalAdvance(series.name) + kLegendGap * kMargin;
   }
   painter.setPen(pal.color(QPalette::Text));
-  const QString marks = QString::fromUtf8("\u25B3 swing  \u25C6 strike  \u25A0 hit");
-  painter.drawText(x, kMargin + metrics.ascent(), marks);
+  painter.drawText(x, kMargin + metrics.ascent(), marksLegend());
   if (plotScale.isEmpty()) return;
 
   // Straight horizontal lines need no antialiasing, and without it a dashed line is cheap.
@@ -210,6 +264,23 @@ void MotionPlot::paintBackdrop(const PlotScale& plotScale, qreal ratio) {
       painter.drawLine(QPointF(area.left(), plotScale.yOf(line)),
                        QPointF(area.right(), plotScale.yOf(line)));
     }
+  }
+  paintScale(painter, plotScale);
+}
+
+void MotionPlot::paintScale(QPainter& painter, const PlotScale& plotScale) const {
+  const QRectF& area = plotScale.area;
+  const QFontMetrics metrics = fontMetrics();
+  const qreal right = area.left() - kAxisTickLength - kMargin / 2.0;
+  for (const AxisTick& tick : scaleTicks(plotScale.extent, area.height())) {
+    const qreal y = std::round(plotScale.yOf(tick.value));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(QPointF(area.left() - kAxisTickLength, y), QPointF(area.left(), y));
+    const QString text = QString::fromStdString(tick.label);
+    const QRectF box(right - metrics.horizontalAdvance(text), y - metrics.height() / 2.0,
+                     metrics.horizontalAdvance(text), metrics.height());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
   }
 }
 

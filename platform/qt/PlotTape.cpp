@@ -29,7 +29,7 @@ const std::array<double, kSeries.size()>& patternLengths() {
     std::array<double, kSeries.size()> result{};
     for (std::size_t s = 0; s < kSeries.size(); ++s) {
       if (kSeries[s].dash == Qt::SolidLine) continue;
-      const QList<qreal> pattern = seriesPen(QPalette(), kSeries[s]).dashPattern();
+      const QList<qreal> pattern = seriesPen(QColor(), kSeries[s]).dashPattern();
       result[s] = std::accumulate(pattern.begin(), pattern.end(), 0.0) * kSeriesWidth;
     }
     return result;
@@ -54,16 +54,16 @@ double PlotTape::xOf(const MotionPlotModel& model, std::size_t index) const {
 }
 
 void PlotTape::paint(QPainter& painter, const MotionPlotModel& model, const PlotScale& scale,
-                     const QRectF& band, const QPalette& palette, qreal pixelRatio) {
+                     const QRectF& band, const SeriesColours& colours, qreal pixelRatio) {
   if (model.empty() || scale.isEmpty() || band.isEmpty()) return;
-  const Key key{scale, band, pixelRatio, palette.cacheKey()};
+  const Key key{scale, band, pixelRatio, colours};
   const std::uint64_t newest = model.ticks();
   const bool onStrip =
       key == key_ && !image_.isNull() && drawn_ >= oldestTick(model) && drawn_ <= newest;
   if (!onStrip) {
-    start(model, key, palette);
+    start(model, key, colours);
   } else if (drawn_ < newest) {
-    extend(model, newest, palette);
+    extend(model, newest, colours);
   }
 
   // The newest tick on the area's right edge, the strip moved by whole pixels so its pixels
@@ -98,7 +98,7 @@ void PlotTape::forEachTurn(std::int64_t from, std::int64_t to, Piece piece) cons
   }
 }
 
-void PlotTape::start(const MotionPlotModel& model, const Key& key, const QPalette& palette) {
+void PlotTape::start(const MotionPlotModel& model, const Key& key, const SeriesColours& colours) {
   key_ = key;
   const qreal ratio = key.pixelRatio;
   // The window, the caps at both its ends, and room for the columns a tick draws.
@@ -114,10 +114,11 @@ void PlotTape::start(const MotionPlotModel& model, const Key& key, const QPalett
   for (auto& lengths : length_) lengths[slotOf(oldest)] = 0;
   drawn_ = oldest;
   measure(model, model.ticks());
-  draw(model, oldest, model.ticks(), uOf(oldest) - kReach, palette);
+  draw(model, oldest, model.ticks(), uOf(oldest) - kReach, colours);
 }
 
-void PlotTape::extend(const MotionPlotModel& model, std::uint64_t newest, const QPalette& palette) {
+void PlotTape::extend(const MotionPlotModel& model, std::uint64_t newest,
+                      const SeriesColours& colours) {
   const std::uint64_t last = drawn_;
   measure(model, newest);
   // From the last tick's cap, which the new segment's join replaces, to the new tick's cap;
@@ -126,7 +127,7 @@ void PlotTape::extend(const MotionPlotModel& model, std::uint64_t newest, const 
   const double left = uOf(last) - kReach;
   std::uint64_t from = last;
   while (from > oldestTick(model) && uOf(from) + kReach > left - 1) --from;
-  draw(model, from, newest, left, palette);
+  draw(model, from, newest, left, colours);
 }
 
 void PlotTape::measure(const MotionPlotModel& model, std::uint64_t newest) {
@@ -146,13 +147,15 @@ void PlotTape::measure(const MotionPlotModel& model, std::uint64_t newest) {
 }
 
 void PlotTape::draw(const MotionPlotModel& model, std::uint64_t from, std::uint64_t to, double left,
-                    const QPalette& palette) {
+                    const SeriesColours& colours) {
   const qreal ratio = key_.pixelRatio;
   const QRectF& band = key_.band;
   QPainter painter(&image_);
   painter.setRenderHint(QPainter::Antialiasing);
   const auto first = static_cast<std::int64_t>(std::floor(left * ratio));
-  const auto last = static_cast<std::int64_t>(std::ceil((uOf(to) + kReach) * ratio));
+  // One column past the cap: the window is shown shifted by a rounded whole pixel, which may
+  // bring that column into view, and it must not show what an earlier turn left there.
+  const auto last = static_cast<std::int64_t>(std::ceil((uOf(to) + kReach) * ratio)) + 1;
   forEachTurn(first, last, [&](std::int64_t origin, std::int64_t begin, std::int64_t end) {
     // x as the ticks' u less the turns before, y as the widget's.
     painter.resetTransform();
@@ -169,7 +172,7 @@ void PlotTape::draw(const MotionPlotModel& model, std::uint64_t from, std::uint6
       for (std::uint64_t t = from; t <= to; ++t) {
         points_.append(QPointF(uOf(t), key_.scale.yOf(frameOf(model, t).*series.value)));
       }
-      QPen pen = seriesPen(palette, series);
+      QPen pen = seriesPen(colours[s], series);
       // The pattern goes on where the path so far left it; the offset counts pen widths.
       pen.setDashOffset(length_[s][slotOf(from)] / kSeriesWidth);
       painter.setPen(pen);

@@ -21,8 +21,8 @@ namespace lumiwand::qt {
 // cleared and drawn again from every segment that reaches them, with the dash pattern carried on
 // from the path's length so far. The loop is the window wide plus room for one tick's columns,
 // and wraps around: a tick's u (its x on an endless strip) lands on column u modulo the loop's
-// width. It is drawn afresh from the model only when the scale, the pixel ratio or the palette
-// changed, or when the ticks it holds scrolled out before it was shown.
+// width. It is drawn afresh from the model only when the scale, the pixel ratio or the series'
+// colours changed, or when the ticks it holds scrolled out before it was shown.
 class PlotTape {
  public:
   // Forgets what was drawn, for a model that was cleared.
@@ -31,7 +31,7 @@ class PlotTape {
   // Brings the strip up to the model's latest tick and draws the window ending with it into
   // `painter`, over widget coordinates, across `band` (the plot's height) and `scale.area`'s width.
   void paint(QPainter& painter, const MotionPlotModel& model, const PlotScale& scale,
-             const QRectF& band, const QPalette& palette, qreal pixelRatio);
+             const QRectF& band, const SeriesColours& colours, qreal pixelRatio);
 
   // Where the model's tick at `index` sat in the widget when last painted.
   double xOf(const MotionPlotModel& model, std::size_t index) const;
@@ -41,7 +41,7 @@ class PlotTape {
     PlotScale scale;
     QRectF band;
     qreal pixelRatio = 0;
-    qint64 palette = 0;
+    SeriesColours colours;
     bool operator==(const Key&) const = default;
   };
 
@@ -52,15 +52,15 @@ class PlotTape {
   template <typename Piece>
   void forEachTurn(std::int64_t from, std::int64_t to, Piece piece) const;
   // Draws the model's whole window afresh.
-  void start(const MotionPlotModel& model, const Key& key, const QPalette& palette);
+  void start(const MotionPlotModel& model, const Key& key, const SeriesColours& colours);
   // Draws the ticks after drawn_ up to `newest`.
-  void extend(const MotionPlotModel& model, std::uint64_t newest, const QPalette& palette);
+  void extend(const MotionPlotModel& model, std::uint64_t newest, const SeriesColours& colours);
   // The path's length at each tick after drawn_ up to `newest`, which becomes drawn_.
   void measure(const MotionPlotModel& model, std::uint64_t newest);
   // Clears the columns from u = `left` to tick `to`'s cap and draws in them the series from
   // tick `from` to `to`.
   void draw(const MotionPlotModel& model, std::uint64_t from, std::uint64_t to, double left,
-            const QPalette& palette);
+            const SeriesColours& colours);
 
   QImage image_;
   Key key_;

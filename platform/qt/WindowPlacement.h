@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -19,9 +20,23 @@ QRect placeOnScreens(const QRect& remembered, const QList<QRect>& screens, const
 // available area of the screens present.
 void keepOnScreens(QWidget& window);
 
+// Where a helper window of `size` (its frame included) goes beside `window` (its frame) on
+// `screen`: right of it when it fits there, else left of it, else over the window's right part;
+// its top level with the window's, moved just far enough to lie on the screen.
+QPoint placeBeside(const QRect& window, const QSize& size, const QRect& screen);
+
+// Places `panel` beside `window` (placeBeside, on the window's screen) each time it is shown, so
+// it opens next to the window it belongs to rather than where the window manager puts new
+// windows.
+void keepBeside(QWidget& panel, QWidget& window);
+
+// The size the window's content needs at least, at its font and scale now.
+QSize contentMinimum(const QWidget& window);
+
 // Keeps a top-level window no larger than all screens together, as screens come, go and change:
 // a window resized beyond them (by a tool, or a window manager that lets it) shows nothing more,
-// yet its buffers would grow with it.
+// yet its buffers would grow with it. Never smaller than its content, though: a window whose
+// content cannot fit the screens is better partly off them than squeezed into overlap.
 void boundToScreens(QWidget& window);
 
 }  // namespace lumiwand::qt

@@ -25,8 +25,13 @@ const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
 
 constexpr QSize kPlotSize(420, 170);
-// The plot's margin and the pen's width beyond it.
-constexpr int kLeftEdgeColumns = 9;
+// The pen's width beyond the series' left edge.
+constexpr int kPenReach = 3;
+
+// The columns up to where the series begin, and the pen beyond.
+int leftEdgeColumns(const MotionPlot& plot) {
+  return static_cast<int>(std::ceil(plot.seriesArea().left())) + kPenReach;
+}
 
 // A motion that exercises everything a tick may change: noise at rest, swings, strikes and hits
 // (marks), and one jolt large enough to stretch the axis until it scrolls out of the window.
@@ -46,13 +51,12 @@ MotionFrame frameAt(int tick) {
 
 // The dashes' phase carries on from ticks long gone, which a fresh plot never saw: where ticks
 // scroll out, only the solid series is shown for comparison.
-QPalette withoutDashedSeries() {
-  QPalette palette = QApplication::palette();
-  for (const QPalette::ColorRole role :
-       {QPalette::Link, QPalette::LinkVisited, QPalette::WindowText}) {
-    palette.setColor(role, Qt::transparent);
+void hideDashedSeries(MotionPlot& plot) {
+  SeriesColours colours = seriesColours(plot.palette());
+  for (std::size_t s = 0; s < kSeries.size(); ++s) {
+    if (kSeries[s].dash != Qt::SolidLine) colours[s] = Qt::transparent;
   }
-  return palette;
+  plot.overrideSeriesColours(colours);
 }
 
 QImage picture(MotionPlot& plot) {
@@ -94,22 +98,22 @@ class LivePlot : public ::testing::TestWithParam<TapeCase> {};
 
 TEST_P(LivePlot, DrawnTickByTickLooksAsDrawnAtOnce) {
   const TapeCase& c = GetParam();
-  const QPalette palette = c.dashesShown ? QApplication::palette() : withoutDashedSeries();
   MotionPlot live;
-  live.setPalette(palette);
+  if (!c.dashesShown) hideDashedSeries(live);
   live.resize(kPlotSize);
   for (int tick = 0; tick < c.ticks; ++tick) {
     live.push(frameAt(tick));
     if (tick % c.ticksPerPaint == 0) (void)live.grab();
   }
   MotionPlot fresh;
-  fresh.setPalette(palette);
+  if (!c.dashesShown) hideDashedSeries(fresh);
   fresh.resize(kPlotSize);
   for (int tick = 0; tick < c.ticks; ++tick) fresh.push(frameAt(tick));
 
   // Once ticks scroll out, the plot's first columns show the segment from the tick before the
   // window running off the edge, where a fresh drawing starts the line with a cap.
-  const int from = c.ticks > static_cast<int>(MotionPlotModel::kCapacity) ? kLeftEdgeColumns : 0;
+  const int from =
+      c.ticks > static_cast<int>(MotionPlotModel::kCapacity) ? leftEdgeColumns(fresh) : 0;
   EXPECT_EQ(differences(picture(live), picture(fresh), from), "");
 }
 
@@ -183,7 +187,7 @@ TEST(LivePlotOnScreen, EveryTickRepaintsAllItChanges) {
   constexpr int kTicks = 160;  // the wave scrolls out of the window
   constexpr int kPaintDeadlineMs = 2000;
   MotionPlot live;
-  live.setPalette(withoutDashedSeries());
+  hideDashedSeries(live);
   live.resize(kPlotSize);
   ScreenCopy screen(live);
   live.show();
@@ -199,10 +203,10 @@ TEST(LivePlotOnScreen, EveryTickRepaintsAllItChanges) {
     screen.copy();
   }
   MotionPlot fresh;
-  fresh.setPalette(withoutDashedSeries());
+  hideDashedSeries(fresh);
   fresh.resize(kPlotSize);
   for (int tick = 0; tick < kTicks; ++tick) fresh.push(waveThenRest(tick));
-  EXPECT_EQ(differences(screen.image(), picture(fresh), kLeftEdgeColumns), "");
+  EXPECT_EQ(differences(screen.image(), picture(fresh), leftEdgeColumns(fresh)), "");
 }
 
 // A dark theme chosen while the plot runs: what was drawn in the old colours goes with them.

@@ -171,8 +171,9 @@ TEST_F(MainWindowTest, ShowsEveryOutletWiredAndWritesAScreenshot) {
     o.debugPane->orderOut();
     EXPECT_FALSE(o.debugPane->isVisible());
 
-    // A tool window of the main one, which Escape and Ctrl+W close; the Debug button shows it.
-    EXPECT_EQ(panel->windowType(), Qt::Tool);
+    // A dialog of the main one (so screen readers announce it as one), which Escape and Ctrl+W
+    // close; the Debug button shows it.
+    EXPECT_EQ(panel->windowType(), Qt::Dialog);
     auto* debugButton = window.findChild<QAbstractButton*>("debugButton");
     ASSERT_NE(debugButton, nullptr);
     EXPECT_TRUE(debugButton->isCheckable());

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/MotionPlot.h"
@@ -31,7 +32,10 @@ struct PlacementCase {
   QRect placed;
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+// GoogleTest looks for this name.
+void PrintTo(const PlacementCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming)
+  *os << c.name;
+}
 
 class PlaceOnScreens : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -95,6 +99,110 @@ INSTANTIATE_TEST_SUITE_P(
                       {5, 5, kHuge, kHuge}}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
+struct BesideCase {
+  const char* name;
+  QRect window;
+  QSize panel;
+  QRect screen;
+  QPoint placed;
+};
+
+// GoogleTest looks for this name.
+void PrintTo(const BesideCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming)
+  *os << c.name;
+}
+
+class PlaceBeside : public ::testing::TestWithParam<BesideCase> {};
+
+TEST_P(PlaceBeside, PutsThePanelNextToTheWindow) {
+  const BesideCase& c = GetParam();
+  EXPECT_EQ(placeBeside(c.window, c.panel, c.screen), c.placed);
+}
+
+const QSize kPanel(320, 200);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceBeside,
+    ::testing::Values(
+        BesideCase{"right_when_it_fits", {100, 50, 600, 500}, kPanel, kLaptop, {708, 50}},
+        BesideCase{"left_when_the_right_is_short", {700, 50, 600, 500}, kPanel, kLaptop, {372, 50}},
+        BesideCase{"over_the_window_when_neither_side_fits",
+                   {200, 50, 1000, 500},
+                   kPanel,
+                   kLaptop,
+                   {880, 50}},
+        BesideCase{
+            "kept_above_the_screens_bottom", {100, 600, 600, 160}, kPanel, kLaptop, {708, 568}},
+        BesideCase{
+            "on_the_windows_own_screen", {1500, 100, 800, 600}, kPanel, kBeside, {2308, 100}},
+        BesideCase{"larger_than_the_screen_from_its_corner",
+                   {100, 50, 600, 500},
+                   {2000, 1000},
+                   kLaptop,
+                   {0, 0}}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// At its minimum size the window shows every readout whole, beside its label, none over
+// another, and the plot's legend whole: the minimum comes from the content at the font and
+// scale in use. CTest runs this again at scale 2, where the readouts no longer fit the
+// offscreen screen's width in one row.
+TEST(MinimumSize, ShowsTheContentWithoutOverlap) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+  Preferences preferences;
+  MainWindow window(preferences);
+  QMainWindow& main = window.window();
+  main.show();
+  main.resize(1, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main.size(), contentMinimum(main));
+
+  std::vector<QWidget*> readouts;
+  for (const char* name : {"f1Label", "f1", "f2Label", "f2", "f3Label", "f3", "f3bLabel", "f3b"}) {
+    auto* widget = main.findChild<QWidget*>(name);
+    ASSERT_NE(widget, nullptr) << name;
+    readouts.push_back(widget);
+  }
+  const auto* box = main.findChild<QWidget*>("motionBox");
+  ASSERT_NE(box, nullptr);
+  for (std::size_t i = 0; i < readouts.size(); ++i) {
+    const QWidget& one = *readouts[i];
+    EXPECT_GE(one.width(), one.minimumSizeHint().expandedTo(one.minimumSize()).width())
+        << one.objectName().toStdString() << " is squeezed";
+    EXPECT_TRUE(box->contentsRect().contains(one.geometry()))
+        << one.objectName().toStdString() << " hangs out of its box";
+    for (std::size_t j = i + 1; j < readouts.size(); ++j) {
+      EXPECT_FALSE(one.geometry().intersects(readouts[j]->geometry()))
+          << one.objectName().toStdString() << " overlaps "
+          << readouts[j]->objectName().toStdString();
+    }
+  }
+  const auto* plot = main.findChild<MotionPlot*>("motionPlot");
+  ASSERT_NE(plot, nullptr);
+  EXPECT_GE(plot->width(), plot->minimumSizeHint().width()) << "the legend is cut";
+  // Where one row would make the window wider than the screen, the readouts take two.
+  const int room = main.screen()->availableGeometry().width();
+  const bool oneRow = readouts.front()->y() == readouts.back()->y();
+  if (main.width() > room) {
+    EXPECT_FALSE(oneRow) << main.width() << " wide on " << room;
+  }
+}
+
+TEST(MinimumSize, ARememberedGeometrySmallerThanTheContentOpensAtTheContentsMinimum) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+  QWidget small;
+  small.setGeometry(20, 20, 400, 380);  // the fixed minimum of old, too narrow for the readouts
+  Preferences preferences;
+  preferences.setWindowGeometry(small.saveGeometry());
+  MainWindow window(preferences);
+  const QSize minimum = contentMinimum(window.window());
+  EXPECT_GE(window.window().width(), minimum.width());
+  EXPECT_GE(window.window().height(), minimum.height());
+}
+
 class HugeWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,11 +221,12 @@ TEST_F(HugeWindow, ARememberedGeometryOpensOnTheScreenAtLeastAtTheMinimum) {
   MainWindow window(preferences);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect placed(window.window().pos(), window.window().size());
-  EXPECT_TRUE(screen.contains(placed))
+  const QSize minimum = contentMinimum(window.window());
+  // On the screen; a content larger than the screen from its top left corner.
+  EXPECT_TRUE(screen.contains(placed) || placed.topLeft() == screen.topLeft())
       << placed.width() << "x" << placed.height() << " at " << placed.x() << "," << placed.y();
-  const QSize minimum = window.window().minimumSizeHint();
-  EXPECT_GE(placed.width(), std::min(minimum.width(), screen.width()));
-  EXPECT_GE(placed.height(), std::min(minimum.height(), screen.height()));
+  EXPECT_EQ(placed.width(), std::max(minimum.width(), screen.width()));
+  EXPECT_EQ(placed.height(), std::max(minimum.height(), screen.height()));
 }
 
 TEST_F(HugeWindow, TheWindowNeverOutgrowsTheScreens) {
@@ -126,8 +235,10 @@ TEST_F(HugeWindow, TheWindowNeverOutgrowsTheScreens) {
   window.window().resize(kHuge, kHuge);
   QRect all;
   for (const QScreen* screen : QGuiApplication::screens()) all = all.united(screen->geometry());
-  EXPECT_LE(window.window().width(), all.width());
-  EXPECT_LE(window.window().height(), all.height());
+  // Unless the content needs more: then its minimum.
+  const QSize bound = all.size().expandedTo(contentMinimum(window.window()));
+  EXPECT_LE(window.window().width(), bound.width());
+  EXPECT_LE(window.window().height(), bound.height());
 }
 
 TEST_F(HugeWindow, ThePlotNeverOutgrowsItsScreen) {
