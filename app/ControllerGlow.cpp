@@ -18,7 +18,8 @@ std::optional<ControllerLightRequest> ControllerGlow::follow(Clock::time_point n
                                                              int keyboardLevel, int fadeMs,
                                                              bool bladeOn) {
   const int level = controllerLightLevel(keyboardLevel, bladeOn);
-  if (level > lastLevel_) {
+  // Coming up to the rest level is the blade lighting, not a flash.
+  if (level > lastLevel_ && level > kControllerRestLevel) {
     // The same spacing the window's glow keeps: starts a third of a second apart at least.
     constexpr std::chrono::milliseconds kSpacing{GlowModel::kMinFlashSpacingMs};
     if (lastRise_ && now - *lastRise_ < kSpacing) return std::nullopt;
