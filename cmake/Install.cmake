@@ -21,4 +21,5 @@ if(NOT lumiwand_sounds_seen_from_binary STREQUAL lumiwand_sounds_installed)
     "${lumiwand_sounds_seen_from_binary}, but they would be installed in "
     "${lumiwand_sounds_installed}; keep CMAKE_INSTALL_BINDIR=bin and CMAKE_INSTALL_DATADIR=share")
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/resources/70-lumiwand-accelerometers.rules DESTINATION lib/udev/rules.d)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/70-lumiwand-accelerometers.rules
+  ${PROJECT_SOURCE_DIR}/resources/70-lumiwand-controller-lights.rules DESTINATION lib/udev/rules.d)
