@@ -30,8 +30,8 @@ class ControllerGlow {
 
   // What to ask of the controller's light for a keyboard-light request, or nothing for a flash
   // that would come too soon.
-  std::optional<ControllerLightRequest> follow(Clock::time_point now, int keyboardLevel,
-                                               int fadeMs, bool bladeOn);
+  std::optional<ControllerLightRequest> follow(Clock::time_point now, int keyboardLevel, int fadeMs,
+                                               bool bladeOn);
 
  private:
   std::optional<Clock::time_point> lastRise_;

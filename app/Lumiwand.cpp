@@ -150,6 +150,8 @@ void Lumiwand::lightController(int level, int fadeMs) {
   if (!request) return;
   const int result =
       hardware_.setControllerLight(request->level, request->fadeMs, desktop_.bladeColour());
+  // No controller light (most machines) or a busy one: nothing worth a line every tick.
+  if (result == kLightUnavailable) return;
   desktop_.logEvent("controller-light " + std::to_string(request->level) + " " +
                     std::to_string(request->fadeMs) + " -> " + std::to_string(result));
 }

@@ -63,7 +63,8 @@ class ControllerLightDevice final : public LedDevice {
  public:
   ControllerLightDevice(std::vector<KeyboardLed> leds,
                         std::vector<std::unique_ptr<LedDevice>> writers,
-                        std::optional<ColourFiles> colour, std::shared_ptr<const LightColour> wanted)
+                        std::optional<ColourFiles> colour,
+                        std::shared_ptr<const LightColour> wanted)
       : leds_(std::move(leds)),
         writers_(std::move(writers)),
         colour_(std::move(colour)),
@@ -205,15 +206,15 @@ ControllerLightOpening openControllerLight(const std::vector<fs::path>& folders,
     KeyboardLed led{folder.filename().string(), folder, 0};
     if (!readSysfsInt(folder / "max_brightness", led.maxBrightness).ok() ||
         led.maxBrightness <= 0) {
-      return {LightOpenResult::refused(LightStatus::error(EIO, folder.string() +
-                                                                   " has no max_brightness")),
+      return {LightOpenResult::refused(
+                  LightStatus::error(EIO, folder.string() + " has no max_brightness")),
               {}};
     }
     auto writer = openWriter ? openWriter(led) : nullptr;
     if (!writer) {
       return {LightOpenResult::refused(LightStatus::error(
-                  EACCES, led.brightnessFile().string() +
-                              " is not writable and logind would not set it")),
+                  EACCES,
+                  led.brightnessFile().string() + " is not writable and logind would not set it")),
               {}};
     }
     leds.push_back(std::move(led));

@@ -6,8 +6,9 @@
 
 namespace lumiwand {
 
-// One LED (a keyboard's, a controller's) as a back-end reaches it, in the device's own units (0..maxBrightness).
-// Calls may come from the caller's thread and from the fade worker, never at the same time.
+// One LED (a keyboard's, a controller's) as a back-end reaches it, in the device's own units
+// (0..maxBrightness). Calls may come from the caller's thread and from the fade worker, never at
+// the same time.
 class LedDevice {
  public:
   virtual ~LedDevice() = default;

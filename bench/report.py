@@ -239,6 +239,21 @@ def view_rows(view, instructions):
     return rows
 
 
+def button_rows(button):
+    """A press of the controller's power button to the power sound's play call."""
+    if button is None:
+        return [["controller's power button -> power sound's play call", "not measured", "", "",
+                 ""]]
+    delay, paced = button["delay_ms"], button["delay_at_pace_ms"]
+    p95 = delay["p95"]
+    return [["controller's power button -> power sound's play call, p50 / p95 of %d presses "
+             "(umockdev DualSense, replayed at %.2f x its written time)"
+             % (button["presses"], button["umockdev_pace"]),
+             "%.1f ms / %.1f ms (the replay's lag taken out: %.1f ms / %.1f ms)"
+             % (delay["p50"], p95, paced["p50"], paced["p95"]), "", "p95 < 100 ms",
+             "met" if p95 < 100 else "missed"]]
+
+
 def jolt_recall_rows(app, simulated):
     """Jolts between two ticks that a strike or hit answers: the farthest frame since the
     previous reading (this build) beside the state at the tick's instant (the peer)."""
@@ -325,6 +340,7 @@ def main():
     rows += tick_rows(load(args.folder, "tick.json"), load(args.folder, "callgrind.json"))
     rows += jolt_recall_rows(load(args.folder, "jolt-recall.json"),
                              load(args.folder, "jolt-recall-generated.json"))
+    rows += button_rows(load(args.folder, "button-delay.json"))
     load_average = ", ".join("%.2f" % v for v in os.getloadavg())
     text = "%s\n\nMeasured %s on %d CPUs (load average %s).\n" % (
         table(rows), datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), os.cpu_count(),

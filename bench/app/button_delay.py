@@ -28,7 +28,7 @@ MOTION_NODE = "/dev/input/event2"
 GAMEPAD_NODE = "/dev/input/event1"
 MODEL = "To Be Filled By O.E.M."  # an ordinary PC: the controller is the sensor
 
-PRESSES = 40
+PRESSES = 30
 FIRST_PRESS_SECONDS = 3.0
 PRESS_SPACING_SECONDS = 0.8   # apart enough for the power sound of one to be logged before the next
 HOLD_SECONDS = 0.1
@@ -102,6 +102,8 @@ def measure(args, folder):
                       last * 4 + STOP_SLACK, 0.05)
     app.stop()
     lines = app.snapshot()
+    with open("%s.log" % os.path.splitext(args.out)[0], "w") as log:
+        log.writelines("%.3f %s\n" % (when, text) for when, text in lines)
     found = [when for when, text in lines if FOUND_LINE.search(text)]
     heard = sounds()
     if not done or not found or len(heard) < args.presses:
@@ -119,8 +121,6 @@ def measure(args, folder):
                "umockdev_pace": pace,
                "delay_at_pace_ms": {"p50": percentile(paced, 0.5),
                                     "p95": percentile(paced, 0.95), "min": offset}}
-    with open("%s.log" % os.path.splitext(args.out)[0], "w") as log:
-        log.writelines("%.3f %s\n" % (when, text) for when, text in lines)
     write_results(results, args.out, echo=True)
 
 

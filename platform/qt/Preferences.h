@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QVariant>
-
 #include <string_view>
 
 #include "platform/BladeColours.h"

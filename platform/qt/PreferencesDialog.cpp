@@ -81,8 +81,8 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
         QString::fromLatin1(choice.key.data(), static_cast<qsizetype>(choice.key.size())));
   }
   const std::string_view currentColour = preferences.bladeColour().key;
-  colour->setCurrentIndex(colour->findData(QString::fromLatin1(
-      currentColour.data(), static_cast<qsizetype>(currentColour.size()))));
+  colour->setCurrentIndex(colour->findData(
+      QString::fromLatin1(currentColour.data(), static_cast<qsizetype>(currentColour.size()))));
   auto* colourLabel = new QLabel("Blade &colour:", this);
   colourLabel->setBuddy(colour);
   auto* lightController = new QCheckBox("&Light the controller", this);

@@ -66,12 +66,8 @@ class ControllerLightFixture : public LumiwandFixture {
   // strike, late enough to flash the controller too.
   void hitAfterAPause() {
     desktop.modelName_ = "MacBook1,1";
-    readings = {{1, {-100, -1, -60}},
-                {1, {-100, -1, -60}},
-                {1, {-100, -1, -60}},
-                {1, {-100, -1, -60}},
-                {1, {100, 0, 60}},
-                {1, {100, 0, 60}}};
+    readings = {{1, {-100, -1, -60}}, {1, {-100, -1, -60}}, {1, {-100, -1, -60}},
+                {1, {-100, -1, -60}}, {1, {100, 0, 60}},    {1, {100, 0, 60}}};
   }
   void ticks(int count) {
     for (int i = 0; i < count; ++i) tick();
@@ -99,10 +95,10 @@ TEST_F(ControllerLightFixture, AHitFlashesOverTheGlowAndThePowerSwitchDarkensAnd
   tick();
   ASSERT_FALSE(desktop.journalMatching("event play hit").empty());
   ASSERT_EQ(keyboard.size(), 2U);
-  EXPECT_THAT(requests, ElementsAre(ControllerLightRequest{controllerLightLevel(
-                                                               keyboard[0].level, true),
-                                                           keyboard[0].fadeMs},
-                                    ControllerLightRequest{kRestRequest, keyboard[1].fadeMs}));
+  EXPECT_THAT(requests,
+              ElementsAre(ControllerLightRequest{controllerLightLevel(keyboard[0].level, true),
+                                                 keyboard[0].fadeMs},
+                          ControllerLightRequest{kRestRequest, keyboard[1].fadeMs}));
   EXPECT_GT(requests[0].level, kRestRequest);
   EXPECT_EQ(colours.back(), bladeColourFor("green").rgb);
   requests.clear();
@@ -191,8 +187,8 @@ TEST_F(ControllerLightFixture, AHitDrivesTheLightBarAsItDrivesTheKeyboardLed) {
   KbLightClient keyboard(
       [&] {
         return FadingLightController::open(std::make_unique<RecordedLed>(
-            std::make_unique<SysfsLedDevice>(findKeyboardLeds(sys.root()).front()),
-            keyboardWrites, mutex));
+            std::make_unique<SysfsLedDevice>(findKeyboardLeds(sys.root()).front()), keyboardWrites,
+            mutex));
       },
       messages);
   ControllerLight light(messages);

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing::eventually;
+using ::testing::HasSubstr;
 using testing::TempSysfs;
 
 constexpr Rgb kRed{0xff, 0x10, 0x10};
@@ -116,9 +116,9 @@ TEST_F(ControllerLightTest, TheLightBarShowsTheLevelInTheBladesColourAndIsGivenB
   EXPECT_EQ(sys_.brightness(kLightBar), 255);
   EXPECT_EQ(readFile(bar / "multi_intensity"), std::string(kDriversColour) + "\n");
   EXPECT_EQ(light_.set(kLightScaleMax, 0, kRed), 0);
-  EXPECT_THAT(lines, ElementsAre(HasSubstr("Controller light found: controller " +
-                                           std::string(kLightBar)),
-                                 HasSubstr("Controller light let go")));
+  EXPECT_THAT(lines,
+              ElementsAre(HasSubstr("Controller light found: controller " + std::string(kLightBar)),
+                          HasSubstr("Controller light let go")));
 }
 
 // Player LEDs are a bar: the level lights as many as it is a share of them; each gets its own
@@ -154,7 +154,8 @@ TEST_F(ControllerLightTest, ALightNobodyMayWriteIsToldOnceAndLeftAlone) {
   EXPECT_EQ(light_.set(kLightScaleMax, 0, kRed), 0);
   light_.follow({bar});
   ASSERT_EQ(lines.size(), 1U);
-  EXPECT_THAT(lines[0], HasSubstr("Controller light unavailable, the rest of the controller works"));
+  EXPECT_THAT(lines[0],
+              HasSubstr("Controller light unavailable, the rest of the controller works"));
   EXPECT_THAT(lines[0], HasSubstr("logind would not set it"));
   EXPECT_EQ(sys_.brightness(kLightBar), 200);
   EXPECT_EQ(readFile(bar / "multi_intensity"), std::string(kDriversColour) + "\n");
