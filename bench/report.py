@@ -244,14 +244,13 @@ def button_rows(button):
     if button is None:
         return [["controller's power button -> power sound's play call", "not measured", "", "",
                  ""]]
-    delay, paced = button["delay_ms"], button["delay_at_pace_ms"]
-    p95 = delay["p95"]
+    upper, spread = button["upper_ms"], button["spread_ms"]
     return [["controller's power button -> power sound's play call, p50 / p95 of %d presses "
-             "(umockdev DualSense, replayed at %.2f x its written time)"
-             % (button["presses"], button["umockdev_pace"]),
-             "%.1f ms / %.1f ms (the replay's lag taken out: %.1f ms / %.1f ms)"
-             % (delay["p50"], p95, paced["p50"], paced["p95"]), "", "p95 < 100 ms",
-             "met" if p95 < 100 else "missed"]]
+             "(umockdev DualSense; the press's hand-over known within %.0f ms)"
+             % (button["presses"], 1000 * button["node_opened_s"]),
+             "at most %.0f ms / %.0f ms (from umockdev-run's start); spread from press to press "
+             "%.0f ms / %.0f ms" % (upper["p50"], upper["p95"], spread["p50"], spread["p95"]),
+             "", "p95 < 100 ms", "met" if upper["p95"] < 100 else "not shown"]]
 
 
 def jolt_recall_rows(app, simulated):

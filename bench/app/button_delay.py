@@ -3,10 +3,12 @@ whose gamepad node plays recorded presses of the power button (Cross), each swit
 off or on; the delay runs from the moment umockdev hands a press to the node to the power sound's
 play call (`play on`/`play off` under --verbose). Goal: under one tick (100 ms) at p95.
 
-umockdev starts playing a node's events when the program opens the node, which the program tells
-("Controller found: NODE"); a press is due that long after, plus its written time. A replay that
-falls behind on a loaded machine makes later presses look later: the pace is fitted over the
-presses and reported, and the delays are given both as measured and with that lag taken out.
+umockdev plays a node's events from the first time any program opens it (here the sensor probe at
+start-up, which logs nothing), so the bench knows when a press was handed over only within a
+window: no earlier than umockdev-run's start, no later than the program's notice that it opened
+the gamepad ("Controller found: NODE"). The delays are given against both ends (an upper and a
+lower bound), with the spread from press to press once the replay's own lag, fitted over the
+presses, is taken out.
 """
 
 import argparse
@@ -54,7 +56,9 @@ def write_events(folder, presses):
         when, jitter = (index + 1) * EVENT_SECONDS, REST_JITTER * (-1) ** index
         rest += [event(when, EV_ABS, ABS_X, jitter), event(when, EV_ABS, ABS_Z, -jitter),
                  event(when, EV_SYN, 0, 0)]
-    written, pad = [], []
+    # umockdev times a file's events from its first one: a sync at 0 makes the presses' times
+    # count from the start of the replay.
+    written, pad = [], [event(0.0, EV_SYN, 0, 0)]
     for index in range(presses):
         when = FIRST_PRESS_SECONDS + index * PRESS_SPACING_SECONDS
         written.append(when)
@@ -109,18 +113,24 @@ def measure(args, folder):
     if not done or not found or len(heard) < args.presses:
         raise RuntimeError("%d of %d presses answered; the program said:\n%s"
                            % (len(heard), args.presses, app.tail()))
-    seen = [when - found[0] for when in heard[:args.presses]]
-    delays = [(s - w) * 1000.0 for s, w in zip(seen, written)]
-    pace = fitted_pace(written, seen)
-    # The lag umockdev's replay gathered by each press, taken out.
-    paced = [(s - w * pace) * 1000.0 for s, w in zip(seen, written)]
-    offset = min(paced)
+    # When the replay started is not told by the program: no earlier than umockdev-run's start,
+    # no later than the program's notice that it opened the node. Measured from the first, the
+    # delays are an upper bound (they hold the program's start-up until its first look at the
+    # node); measured from the second, a lower one.
+    from_start = [when - app.started for when in heard[:args.presses]]
+    pace = fitted_pace(written, from_start)
+    upper = [(s - w) * 1000.0 for s, w in zip(from_start, written)]
+    lower = [u - (found[0] - app.started) * 1000.0 for u in upper]
+    # The lag umockdev's replay gathered by each press, taken out: what is left varies with the
+    # program alone.
+    paced = [(s - w * pace) * 1000.0 for s, w in zip(from_start, written)]
     results = {"presses": args.presses, "spacing_s": PRESS_SPACING_SECONDS,
-               "delay_ms": {"p50": percentile(delays, 0.5), "p95": percentile(delays, 0.95),
-                            "max": max(delays)},
+               "node_opened_s": found[0] - app.started,
+               "upper_ms": {"p50": percentile(upper, 0.5), "p95": percentile(upper, 0.95)},
+               "lower_ms": {"p50": percentile(lower, 0.5), "p95": percentile(lower, 0.95)},
                "umockdev_pace": pace,
-               "delay_at_pace_ms": {"p50": percentile(paced, 0.5),
-                                    "p95": percentile(paced, 0.95), "min": offset}}
+               "spread_ms": {"p50": percentile(paced, 0.5) - min(paced),
+                             "p95": percentile(paced, 0.95) - min(paced)}}
     write_results(results, args.out, echo=True)
 
 
