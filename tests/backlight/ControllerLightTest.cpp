@@ -41,7 +41,7 @@ class ControllerLightTest : public ::testing::Test {
  protected:
   // A DualSense's light bar: 0..255, channels red green blue, lit by the driver.
   fs::path addLightBar(int brightness = 255) {
-    const fs::path folder = sys_.addLed(kLightBar, "255", brightness).parent_path();
+    fs::path folder = sys_.addLed(kLightBar, "255", brightness).parent_path();
     writeFile(folder / "multi_index", "red green blue\n");
     writeFile(folder / "multi_intensity", std::string(kDriversColour) + "\n");
     return folder;
@@ -131,6 +131,7 @@ TEST_F(ControllerLightTest, PlayerLedsLightAsABarAndGetTheirOwnLevelsBack) {
   }
   const auto levels = [&] {
     std::vector<int> all;
+    all.reserve(leds.size());
     for (const auto& led : leds) all.push_back(sys_.brightness(led.filename().string()));
     return all;
   };
