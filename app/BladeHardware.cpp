@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "backlight/ControllerLight.h"
 #include "backlight/KbBrightness.h"
 #include "backlight/KbLightProcess.h"
 #include "motion/SensorReader.h"
@@ -24,10 +25,20 @@ std::shared_ptr<void> processLightLease() {
   std::shared_ptr<void> fresh(nullptr, [](void*) {
     processKbLight().close(kLightCloseDeadline);
     processKbLight().setLog(nullptr);
+    processControllerLight().close(kLightCloseDeadline);
+    processControllerLight().setLog(nullptr);
     linux_sensors::processControllerLink().setLog(nullptr);
   });
   current = fresh;
   return fresh;
+}
+
+// The light follows the controller the button and the rumble reach: unplugged, its LEDs are let
+// go with the gamepad node; back, they are opened again.
+void followControllerLight() {
+  auto& link = linux_sensors::processControllerLink();
+  link.follow();
+  processControllerLight().follow(link.leds());
 }
 
 }  // namespace
@@ -45,12 +56,22 @@ BladeHardware BladeHardware::system(std::function<void(const std::string&)> log)
   hw.sensorName = [] { return lumiwand::currentSensorName(); };
   hw.monotonicNow = [] { return std::chrono::steady_clock::now(); };
   hw.takeButtonPresses = [](unsigned button) {
-    return linux_sensors::processControllerLink().takePresses(button);
+    const int presses = linux_sensors::processControllerLink().takePresses(button);
+    followControllerLight();
+    return presses;
   };
   hw.rumble = [](std::uint16_t strong, std::uint16_t weak, std::uint16_t lengthMs) {
     linux_sensors::processControllerLink().rumble({strong, weak, lengthMs});
   };
+  hw.setControllerLight = [](int level, int fadeMs, Rgb colour) {
+    followControllerLight();
+    return processControllerLight().set(level, fadeMs, colour);
+  };
+  hw.releaseControllerLight = [] {
+    processControllerLight().close(ControllerLight::kLetGoDeadline);
+  };
   linux_sensors::processControllerLink().setLog(log);
+  processControllerLight().setLog(log);
   processKbLight().setLog(std::move(log));
   hw.lease = processLightLease();
   return hw;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/BladeColours.h"
+
 namespace lumiwand {
 
 // The process-wide hardware functions the controller calls, gathered so a test can put its own
@@ -27,6 +29,11 @@ struct BladeHardware {
   // be empty: no controller to follow.
   std::function<int(unsigned button)> takeButtonPresses;
   std::function<void(std::uint16_t strong, std::uint16_t weak, std::uint16_t lengthMs)> rumble;
+  // The controller's light: a level (0..4095) reached over a fade, in the blade's colour where it
+  // has one; 1 taken, 0 without a light or busy, -1 failed. Releasing gives its levels back now
+  // (the user turned it off). Either may be empty: no light to drive.
+  std::function<int(int level, int fadeMs, Rgb colour)> setControllerLight;
+  std::function<void()> releaseControllerLight;
   // Held for as long as the hardware is in use; when the last copy goes, the keyboard light is
   // given back to the user. Empty for hardware that needs no giving back.
   std::shared_ptr<void> lease;

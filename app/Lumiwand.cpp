@@ -115,6 +115,7 @@ void Lumiwand::check() {
     stopTimer(timer);
     going = false;
   }
+  lightController(kDark, kQuietFadeMs);
   showPowerState();
 }
 
@@ -132,6 +133,27 @@ void Lumiwand::rumble(const TickResult& tick, const FlashPlan& flash) {
   if (!hardware_.rumble || !desktop_.controllerRumbleWanted()) return;
   const RumblePlan plan = rumblePlan(tick.impact, flash);
   if (plan.play) hardware_.rumble(plan.strong, plan.weak, plan.lengthMs);
+}
+
+void Lumiwand::lightController(int level, int fadeMs) {
+  if (!hardware_.setControllerLight) return;
+  if (!desktop_.controllerLightWanted()) {
+    // Turned off: the light gets its own levels back now, not at the end of the run.
+    if (controllerLit_ && hardware_.releaseControllerLight) hardware_.releaseControllerLight();
+    controllerLit_ = false;
+    return;
+  }
+  controllerLit_ = true;
+  const auto now =
+      hardware_.monotonicNow ? hardware_.monotonicNow() : std::chrono::steady_clock::now();
+  const auto request = controllerGlow_.follow(now, level, fadeMs, going && !error);
+  if (!request) return;
+  const int result =
+      hardware_.setControllerLight(request->level, request->fadeMs, desktop_.bladeColour());
+  // No controller light (most machines) or a busy one: nothing worth a line every tick.
+  if (result == kLightUnavailable) return;
+  desktop_.logEvent("controller-light " + std::to_string(request->level) + " " +
+                    std::to_string(request->fadeMs) + " -> " + std::to_string(result));
 }
 
 void Lumiwand::getpos() {
@@ -244,6 +266,7 @@ bool Lumiwand::showStatus(std::int32_t status) {
     stopTimer(idleTimer);
     stopTimer(timer);
     error = true;
+    lightController(kDark, kQuietFadeMs);
     showPowerState();
     // The button waits for the verdict, so that no report goes out before there is one.
     if (reportButton != nullptr && reportEnabled) reportButton->setEnabled(true);
@@ -372,6 +395,7 @@ int Lumiwand::lightLevel() {
 
 int Lumiwand::setLight(int level, int fadeMs) {
   desktop_.showGlow(level, fadeMs);
+  lightController(level, fadeMs);
   if (!desktop_.keyboardFlashWanted()) return kLightUnavailable;
   const int result = hardware_.setKbBrightness(level, fadeMs);
   desktop_.logEvent("light " + std::to_string(level) + " " + std::to_string(fadeMs) + " -> " +

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/BladeHardware.h"
+#include "app/ControllerGlow.h"
 #include "app/TickMath.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -76,6 +77,8 @@ class Lumiwand : public ApplicationDelegate {
   int setLight(int level, int fadeMs);
   void applyTick(const TickResult& tick);
   void rumble(const TickResult& tick, const FlashPlan& flash);
+  // The controller's light, after each keyboard-light request and each switch of the power.
+  void lightController(int level, int fadeMs);
   void noteSensorHealth(std::int32_t status);
   std::string sensorName() const;
   void followSensorInUse();
@@ -89,6 +92,8 @@ class Lumiwand : public ApplicationDelegate {
   OutageWatch sensorOutage_;
   // Polls the controller's power button, blade on or off.
   std::unique_ptr<Timer> buttonTimer_;
+  ControllerGlow controllerGlow_;
+  bool controllerLit_ = false;  // the controller's light was asked for since the user allowed it
   std::string sensorShown_;     // the sensor the status line names
   bool verdictTaken_ = false;   // the first reading's verdict is in
   bool reportPending_ = false;  // a report address waits for the desktop's answer

@@ -14,12 +14,11 @@ constexpr std::int32_t kKeyboardLight = 0;
 
 constexpr char kNoLightMessage[] = "failed to find ambient light sensor";
 constexpr char kOpenFailedMessage[] = "IOServiceOpen:";
-constexpr char kRequestFailedMessage[] = "I/O Kit error:";
 
 }  // namespace
 
-KbLightClient::KbLightClient(Opener open, LogSink& messages, Clock now)
-    : open_(std::move(open)), messages_(messages), now_(std::move(now)) {
+KbLightClient::KbLightClient(Opener open, LogSink& messages, Clock now, LightWords words)
+    : open_(std::move(open)), messages_(messages), now_(std::move(now)), words_(std::move(words)) {
   if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
 }
 
@@ -71,7 +70,7 @@ int KbLightClient::answer(const LightStatus& status, int answerWhenTaken) {
   if (status.ok()) return answerWhenTaken;
   // A busy light is not worth a message: the next tick asks again.
   if (status.busy()) return kLightUnavailable;
-  lightError(messages_, kRequestFailedMessage, status);
+  lightError(messages_, words_.requestFailed, status);
   return kLightFailed;
 }
 
@@ -95,7 +94,7 @@ void KbLightClient::watchHealth(const LightStatus& status) {
   // Busy from a light that answers says nothing either way: the next request asks again.
   if (!silent && !refused && !status.ok()) return;
   if (health_.note(silent || refused, now_()) == OutageWatch::Change::kNone) return;
-  const std::string light = "Keyboard light (" + connection_->name() + ")";
+  const std::string light = words_.label + " (" + connection_->name() + ")";
   if (!health_.inOutage()) {
     log(light + " answers again");
   } else if (silent) {

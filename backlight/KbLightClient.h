@@ -12,6 +12,13 @@ namespace lumiwand {
 
 class LogSink;
 
+// What the client calls its light in the lines it writes: the keyboard's are prescribed, a
+// controller's light says whose it is.
+struct LightWords {
+  std::string label = "Keyboard light";
+  std::string requestFailed = "I/O Kit error:";
+};
+
 // The keyboard light client: one attempt per process to open the light controller, then
 // one request per call on the connection it keeps. Only the main thread calls it; no call
 // waits for the light itself, which the controller drives from a thread of its own. The
@@ -23,7 +30,7 @@ class KbLightClient {
   using Clock = std::function<OutageWatch::TimePoint()>;
 
   // `now` times the light's outages; the steady clock when empty.
-  KbLightClient(Opener open, LogSink& messages, Clock now = {});
+  KbLightClient(Opener open, LogSink& messages, Clock now = {}, LightWords words = {});
   ~KbLightClient();
 
   KbLightClient(const KbLightClient&) = delete;
@@ -63,6 +70,7 @@ class KbLightClient {
   bool isValid_ = false;
   bool isClosed_ = false;
   Clock now_;
+  LightWords words_;
   OutageWatch health_;
   std::unique_ptr<LightController> connection_;
 };

@@ -212,7 +212,12 @@ void LightWorker::giveBack(std::unique_lock<std::mutex>& lock) {
   // level last seen says nothing when other instances drive the same light.
   if (!wroteAny_ || !startLevel_ || !answering_) return;
   if (knownLevel_ == startLevel_ && !sharedLevel_) return;
-  write(lock, *startLevel_);
+  callStarted_ = Clock::now();
+  lock.unlock();
+  const LightStatus status = device_->giveBack(*startLevel_);
+  lock.lock();
+  callStarted_.reset();
+  noteAnswer(status);
 }
 
 LightStatus LightWorker::read(std::unique_lock<std::mutex>& lock, int& level) {

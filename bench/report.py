@@ -239,6 +239,20 @@ def view_rows(view, instructions):
     return rows
 
 
+def button_rows(button):
+    """A press of the controller's power button to the power sound's play call."""
+    if button is None:
+        return [["controller's power button -> power sound's play call", "not measured", "", "",
+                 ""]]
+    upper, spread = button["upper_ms"], button["spread_ms"]
+    return [["controller's power button -> power sound's play call, p50 / p95 of %d presses "
+             "(umockdev DualSense; the press's hand-over known within %.0f ms)"
+             % (button["presses"], 1000 * button["node_opened_s"]),
+             "at most %.0f ms / %.0f ms (from umockdev-run's start); spread from press to press "
+             "%.0f ms / %.0f ms" % (upper["p50"], upper["p95"], spread["p50"], spread["p95"]),
+             "", "p95 < 100 ms", "met" if upper["p95"] < 100 else "not shown"]]
+
+
 def jolt_recall_rows(app, simulated):
     """Jolts between two ticks that a strike or hit answers: the farthest frame since the
     previous reading (this build) beside the state at the tick's instant (the peer)."""
@@ -325,6 +339,7 @@ def main():
     rows += tick_rows(load(args.folder, "tick.json"), load(args.folder, "callgrind.json"))
     rows += jolt_recall_rows(load(args.folder, "jolt-recall.json"),
                              load(args.folder, "jolt-recall-generated.json"))
+    rows += button_rows(load(args.folder, "button-delay.json"))
     load_average = ", ".join("%.2f" % v for v in os.getloadavg())
     text = "%s\n\nMeasured %s on %d CPUs (load average %s).\n" % (
         table(rows), datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), os.cpu_count(),

@@ -37,4 +37,5 @@ endif()
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_DOCDIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
   OUTPUT_VARIABLE LUMIWAND_HELP_BESIDE_BINARY)
 cmake_path(APPEND LUMIWAND_HELP_BESIDE_BINARY README.md)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/70-lumiwand-accelerometers.rules DESTINATION lib/udev/rules.d)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/70-lumiwand-accelerometers.rules
+  ${PROJECT_SOURCE_DIR}/resources/70-lumiwand-controller-lights.rules DESTINATION lib/udev/rules.d)

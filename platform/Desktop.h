@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/BladeColours.h"
 #include "platform/Controls.h"
 #include "platform/Impact.h"
 #include "platform/PropertyList.h"
@@ -156,6 +157,10 @@ class Desktop {
   virtual unsigned controllerPowerButton() const { return kDefaultControllerPowerButton; }
   // Whether strikes and hits rumble the controller.
   virtual bool controllerRumbleWanted() const { return true; }
+  // Whether the controller's light follows the blade (glows while it is on, flashes with it).
+  virtual bool controllerLightWanted() const { return true; }
+  // The blade's colour: the controller's light bar shows it.
+  virtual Rgb bladeColour() const { return bladeColourFor(kDefaultBladeColour).rgb; }
 
   // Hands a URL to the user's preferred application and answers later, on this thread, once it
   // is known whether a program took it. done is called exactly once, possibly before this

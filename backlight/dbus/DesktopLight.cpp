@@ -1,5 +1,6 @@
 #include "backlight/dbus/DesktopLight.h"
 
+#include "backlight/ControllerLeds.h"
 #include "backlight/LightBackends.h"
 #include "backlight/SysfsLeds.h"
 #include "backlight/dbus/LogindLedDevice.h"
@@ -20,6 +21,12 @@ LightOpenResult openKeyboardLight(const LightEnvironment& environment) {
     }
   }
   return openSysfsKeyboardLight(environment.sysfsRoot);
+}
+
+std::unique_ptr<LedDevice> openControllerLed(const LightEnvironment& environment,
+                                             const KeyboardLed& led) {
+  if (auto direct = openWritableLed(led)) return direct;
+  return LogindLedDevice::open(environment.logindBusAddress, led);
 }
 
 }  // namespace lumiwand

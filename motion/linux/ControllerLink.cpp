@@ -29,12 +29,15 @@ void ControllerLink::follow() {
   motionNode_ = current;
   if (gamepad_) say("Controller let go: " + gamepad_->node().string());
   gamepad_.reset();
+  leds_.clear();
   rumbleOffered_ = false;
   refusalTold_ = false;
   if (!current) return;
   const auto parts =
       findControllerParts(SysfsTree(treeRootOf(*current)), current->filename().string());
-  if (!parts || !parts->gamepad) return;
+  if (!parts) return;
+  for (const auto& led : parts->leds) leds_.push_back(led.folder);
+  if (!parts->gamepad) return;
   auto gamepad = std::make_unique<GamepadNode>(parts->gamepad->node);
   if (const int error = gamepad->open(); error != 0) {
     say("Controller buttons unavailable: " + parts->gamepad->node.string() + ": " +

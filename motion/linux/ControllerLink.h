@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "motion/linux/GamepadNode.h"
 
@@ -31,15 +32,21 @@ class ControllerLink {
 
   // The gamepad node followed now, for tests and diagnostics.
   std::optional<std::filesystem::path> gamepadNode() const;
+  // The LEDs (sysfs folders, in name order) of the controller followed now; empty for none.
+  const std::vector<std::filesystem::path>& leds() const { return leds_; }
+
+  // Catches up with the motion node in use: lets the last controller go when it closed and
+  // finds the next one's parts. Every call above does this first.
+  void follow();
 
  private:
-  void follow();
   void say(const std::string& line) const;
 
   NodeInUse nodeInUse_;
   Log log_;
   std::optional<std::filesystem::path> motionNode_;
   std::unique_ptr<GamepadNode> gamepad_;
+  std::vector<std::filesystem::path> leds_;
   bool rumbleOffered_ = false;
   bool refusalTold_ = false;
 };

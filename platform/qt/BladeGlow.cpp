@@ -66,6 +66,13 @@ void BladeGlow::setGlowEnabled(bool enabled) {
   update();
 }
 
+void BladeGlow::setColour(Rgb colour) {
+  const QColor chosen(colour.red, colour.green, colour.blue);
+  if (chosen == colour_) return;
+  colour_ = chosen;
+  update();
+}
+
 double BladeGlow::brightness() const {
   return glowEnabled_ ? glow_.brightnessAt(clock_.elapsed()) : 0.0;
 }
@@ -95,10 +102,11 @@ void BladeGlow::paintEvent(QPaintEvent* /*event*/) {
 
   const double glow = brightness();
   if (glow > 0) {
-    // A halo around the beam in the theme's accent colour, as strong as the keyboard light.
+    // A halo around the beam in the blade's colour (the theme's accent until one is given), as
+    // strong as the keyboard light.
     const QRectF beam(target.left() + target.width() * kBeamStart, target.top(),
                       target.width() * (1 - kBeamStart), target.height());
-    QColor accent = palette().color(QPalette::Highlight);
+    QColor accent = colour_.isValid() ? colour_ : palette().color(QPalette::Highlight);
     accent.setAlpha(static_cast<int>(kMaxGlowAlpha * glow));
     QColor clear = accent;
     clear.setAlpha(0);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/BladeColours.h"
 #include "platform/GlowModel.h"
 
 namespace lumiwand::qt {
@@ -27,6 +29,8 @@ class BladeGlow : public QWidget {
   void restartFlashCount();
   // The user's choice; off shows the blade without any glow.
   void setGlowEnabled(bool enabled);
+  // The blade's colour, which the glow shows.
+  void setColour(Rgb colour);
   double brightness() const;
 
   QSize sizeHint() const override;
@@ -50,6 +54,7 @@ class BladeGlow : public QWidget {
   QTimer frames_;
   bool lit_ = false;
   bool glowEnabled_ = true;
+  QColor colour_;
   int flashes_ = 0;
 };
 

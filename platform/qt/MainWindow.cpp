@@ -162,6 +162,7 @@ MainWindow::MainWindow(Preferences& preferences)
   useFixedFont(debugUi_->debugBox);
 
   ui_->blade->setGlowEnabled(preferences_.glowInWindow());
+  ui_->blade->setColour(preferences_.bladeColour().rgb);
   // The blade shows the power state the controller sets, whichever way it got there.
   new BladeFollower(ui_->powerSwitch, ui_->blade);
   reportTitle_ = ui_->reportButton->text();
@@ -298,6 +299,7 @@ void MainWindow::showPreferences() {
       preferences_,
       [this] {
         ui_->blade->setGlowEnabled(preferences_.glowInWindow());
+        ui_->blade->setColour(preferences_.bladeColour().rgb);
         if (preferencesChanged_) preferencesChanged_();
       },
       window_.get());

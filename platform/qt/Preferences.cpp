@@ -18,6 +18,8 @@ constexpr const char* kGlowKey = "window/glow";
 constexpr const char* kGeometryKey = "window/geometry";
 constexpr const char* kPowerButtonKey = "controller/powerButton";
 constexpr const char* kRumbleKey = "controller/rumble";
+constexpr const char* kControllerLightKey = "controller/light";
+constexpr const char* kColourKey = "blade/colour";
 
 // QSettings keeps its file under $XDG_CONFIG_HOME, else under $HOME/.config, and creates the
 // folders it needs. Without a home to put them in (HOME unset, or a system account's
@@ -50,6 +52,12 @@ Preferences::Preferences()
   const unsigned button = settings.value(kPowerButtonKey, kDefaultControllerPowerButton).toUInt();
   powerButton_ = isControllerButtonChoice(button) ? button : kDefaultControllerPowerButton;
   rumble_ = settings.value(kRumbleKey, true).toBool();
+  controllerLight_ = settings.value(kControllerLightKey, true).toBool();
+  // A hand-edited colour that is not one of the choices is the default; the key kept is the
+  // table's own, so it outlives the settings object.
+  const QByteArray colour =
+      settings.value(kColourKey, QByteArray(kDefaultBladeColour.data())).toByteArray();
+  colour_ = bladeColourFor(std::string_view(colour.constData(), colour.size())).key;
 }
 
 void Preferences::store(const char* key, const QVariant& value) const {
@@ -87,6 +95,19 @@ void Preferences::setRumbleOnStrikes(bool on) {
   if (on == rumble_) return;
   rumble_ = on;
   store(kRumbleKey, on);
+}
+
+void Preferences::setLightController(bool on) {
+  if (on == controllerLight_) return;
+  controllerLight_ = on;
+  store(kControllerLightKey, on);
+}
+
+void Preferences::setBladeColour(std::string_view key) {
+  const std::string_view chosen = bladeColourFor(key).key;
+  if (chosen != key || chosen == colour_) return;
+  colour_ = chosen;
+  store(kColourKey, QString::fromLatin1(chosen.data(), static_cast<qsizetype>(chosen.size())));
 }
 
 void Preferences::setWindowGeometry(const QByteArray& geometry) {

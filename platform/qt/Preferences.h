@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QVariant>
+#include <string_view>
 
+#include "platform/BladeColours.h"
 #include "platform/ControllerButtons.h"
 
 namespace lumiwand::qt {
@@ -29,6 +31,11 @@ class Preferences {
   void setControllerPowerButton(unsigned code);
   bool rumbleOnStrikes() const { return rumble_; }
   void setRumbleOnStrikes(bool on);
+  bool lightController() const { return controllerLight_; }
+  void setLightController(bool on);
+  // The blade's colour, one of kBladeColours.
+  const BladeColour& bladeColour() const { return bladeColourFor(colour_); }
+  void setBladeColour(std::string_view key);
   QByteArray windowGeometry() const { return geometry_; }
   void setWindowGeometry(const QByteArray& geometry);
   // Whether changes outlive the run.
@@ -43,6 +50,8 @@ class Preferences {
   bool glow_ = true;
   unsigned powerButton_;
   bool rumble_ = true;
+  bool controllerLight_ = true;
+  std::string_view colour_ = kDefaultBladeColour;
   QByteArray geometry_;
 };
 

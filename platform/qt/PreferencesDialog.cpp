@@ -72,12 +72,32 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
   rumble->setAccessibleName("Rumble on strikes");
   rumble->setChecked(preferences.rumbleOnStrikes());
 
+  auto* colour = new QComboBox(this);
+  colour->setObjectName("bladeColour");
+  colour->setAccessibleName("Blade colour");
+  for (const auto& choice : kBladeColours) {
+    colour->addItem(
+        QString::fromUtf8(choice.label.data(), static_cast<qsizetype>(choice.label.size())),
+        QString::fromLatin1(choice.key.data(), static_cast<qsizetype>(choice.key.size())));
+  }
+  const std::string_view currentColour = preferences.bladeColour().key;
+  colour->setCurrentIndex(colour->findData(
+      QString::fromLatin1(currentColour.data(), static_cast<qsizetype>(currentColour.size()))));
+  auto* colourLabel = new QLabel("Blade &colour:", this);
+  colourLabel->setBuddy(colour);
+  auto* lightController = new QCheckBox("&Light the controller", this);
+  lightController->setObjectName("lightController");
+  lightController->setAccessibleName("Light the controller");
+  lightController->setChecked(preferences.lightController());
+
   auto* form = new QFormLayout;
   form->addRow(volumeLabel, volumeRow);
   form->addRow(flash);
   form->addRow(glow);
+  form->addRow(colourLabel, colour);
   form->addRow(powerButtonLabel, powerButton);
   form->addRow(rumble);
+  form->addRow(lightController);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -100,6 +120,15 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
           });
   connect(rumble, &QCheckBox::toggled, this, [&preferences, onChange](bool on) {
     preferences.setRumbleOnStrikes(on);
+    onChange();
+  });
+  connect(colour, &QComboBox::currentIndexChanged, this,
+          [&preferences, onChange, colour](int index) {
+            preferences.setBladeColour(colour->itemData(index).toString().toStdString());
+            onChange();
+          });
+  connect(lightController, &QCheckBox::toggled, this, [&preferences, onChange](bool on) {
+    preferences.setLightController(on);
     onChange();
   });
   connect(glow, &QCheckBox::toggled, this, [&preferences, onChange](bool on) {

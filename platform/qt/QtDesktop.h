@@ -94,6 +94,8 @@ class QtDesktop final : public Desktop {
   bool keyboardFlashWanted() const override { return preferences_.flashKeyboard(); }
   unsigned controllerPowerButton() const override { return preferences_.controllerPowerButton(); }
   bool controllerRumbleWanted() const override { return preferences_.rumbleOnStrikes(); }
+  bool controllerLightWanted() const override { return preferences_.lightController(); }
+  Rgb bladeColour() const override { return preferences_.bladeColour().rgb; }
   void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) override;
   bool copyToClipboard(const std::string& text) override;
 

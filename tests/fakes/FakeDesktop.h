@@ -93,6 +93,8 @@ class FakeDesktop : public Desktop {
   bool keyboardFlashWanted() const override { return flashKeyboard; }
   unsigned controllerPowerButton() const override { return powerButton; }
   bool controllerRumbleWanted() const override { return rumbleWanted; }
+  bool controllerLightWanted() const override { return controllerLight; }
+  Rgb bladeColour() const override { return colour; }
   void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) override;
   bool copyToClipboard(const std::string& text) override;
   std::string modelName() const override { return modelName_; }
@@ -112,6 +114,8 @@ class FakeDesktop : public Desktop {
   bool flashKeyboard = true;
   unsigned powerButton = kDefaultControllerPowerButton;
   bool rumbleWanted = true;
+  bool controllerLight = true;
+  Rgb colour = bladeColourFor(kDefaultBladeColour).rgb;
   // Answer of downloadPropertyList; the default answers "no list". Set to route to a real
   // download (e.g. a loopback server test).
   std::function<std::optional<PlistValue>(const std::string&)> plistSource;

@@ -46,6 +46,7 @@ EXPECTED_FILES = sorted(
      f"{ICON_THEME}/symbolic/apps/{APP_ID}-symbolic.svg",
      MAN_PAGE,
      "lib/udev/rules.d/70-lumiwand-accelerometers.rules",
+     "lib/udev/rules.d/70-lumiwand-controller-lights.rules",
      f"{DOC_DIR}/copyright",
      f"{DOC_DIR}/changelog.gz",
      f"{DOC_DIR}/README.md"] +

@@ -267,13 +267,16 @@ TEST_F(ControllerLinkTest, TheGamepadGoesWithTheMotionNodeAndComesBackWithIt) {
   inUse = sys.node("event7");
   link.takePresses(kSouth);
   ASSERT_TRUE(link.gamepadNode().has_value());
+  EXPECT_EQ(link.leds().size(), 6U);  // the light bar and five player LEDs, for the light
   inUse.reset();  // unplugged: the motion node closed
   link.takePresses(kSouth);
   EXPECT_FALSE(link.gamepadNode().has_value());
+  EXPECT_TRUE(link.leds().empty());
   EXPECT_EQ(count("Controller let go: "), 1);
   inUse = sys.node("event7");
   link.takePresses(kSouth);
   EXPECT_TRUE(link.gamepadNode().has_value());
+  EXPECT_EQ(link.leds().size(), 6U);
   EXPECT_EQ(count("Controller found: "), 2);
 }
 

@@ -111,5 +111,26 @@ TEST_F(PreferencesTest, TheControllerButtonAndRumbleLastAndAStrangeButtonIsTheDe
   EXPECT_EQ(Preferences().controllerPowerButton(), kDefaultControllerPowerButton);
 }
 
+TEST_F(PreferencesTest, TheBladeColourAndTheControllersLightLastAndAStrangeColourIsTheDefault) {
+  setenv("HOME", work_.c_str(), 1);
+  {
+    Preferences preferences;
+    EXPECT_EQ(preferences.bladeColour().key, kDefaultBladeColour);
+    EXPECT_TRUE(preferences.lightController());
+    preferences.setBladeColour("plaid");  // not one of the choices: refused
+    EXPECT_EQ(preferences.bladeColour().key, kDefaultBladeColour);
+    preferences.setBladeColour("amber");
+    preferences.setLightController(false);
+  }
+  {
+    Preferences again;
+    EXPECT_EQ(again.bladeColour().key, "amber");
+    EXPECT_EQ(again.bladeColour().rgb, bladeColourFor("amber").rgb);
+    EXPECT_FALSE(again.lightController());
+  }
+  std::ofstream(settingsFile(), std::ios::trunc) << "[blade]\ncolour=plaid\n";
+  EXPECT_EQ(Preferences().bladeColour().key, kDefaultBladeColour);
+}
+
 }  // namespace
 }  // namespace lumiwand::qt
