@@ -1,18 +1,11 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
-namespace lumiwand {
+#include "platform/Rgb.h"
 
-// A colour by its red, green and blue parts, 0..255 each.
-struct Rgb {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  bool operator==(const Rgb&) const = default;
-};
+namespace lumiwand {
 
 // The colours the user may give the blade: the window's glow and the controller's light bar
 // both show it. `key` is what the settings keep; `label` what the user reads.

@@ -1,14 +1,8 @@
 #pragma once
 
-namespace lumiwand {
+#include "platform/Rgb.h"
 
-// An sRGB colour, 0..255 a channel.
-struct Rgb {
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-  bool operator==(const Rgb&) const = default;
-};
+namespace lumiwand {
 
 // How bright a colour looks, 0 (black) .. 1 (white), as the accessibility guidelines define it.
 double relativeLuminance(Rgb colour);

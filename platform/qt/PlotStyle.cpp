@@ -1,6 +1,7 @@
 #include "platform/qt/PlotStyle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "platform/ColourContrast.h"
@@ -8,7 +9,10 @@
 namespace lumiwand::qt {
 namespace {
 
-Rgb rgbOf(const QColor& colour) { return {colour.red(), colour.green(), colour.blue()}; }
+Rgb rgbOf(const QColor& colour) {
+  return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+          static_cast<std::uint8_t>(colour.blue())};
+}
 
 // The contrast of the set's least visible colour against the background.
 template <typename Pick>

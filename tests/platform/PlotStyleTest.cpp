@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -87,7 +88,10 @@ TEST(GScaleValues, EachTickSitsAtItsLabelsCounts) {
 constexpr double kLeastContrast = 3.0;
 constexpr double kLeastDistance = 35.0;
 
-Rgb rgbOf(const QColor& colour) { return {colour.red(), colour.green(), colour.blue()}; }
+Rgb rgbOf(const QColor& colour) {
+  return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+          static_cast<std::uint8_t>(colour.blue())};
+}
 
 TEST(ColourMeasures, MatchTheKnownValues) {
   const Rgb black{0, 0, 0};
