@@ -14,8 +14,8 @@
 #include "backlight/SysfsLeds.h"
 #include "tests/app/LumiwandTestSupport.h"
 #include "tests/backlight/Polling.h"
-#include "tests/support/TempSysfs.h"
 #include "tests/fakes/RecordingLog.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand::testing {
 namespace {

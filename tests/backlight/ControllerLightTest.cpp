@@ -11,8 +11,8 @@
 #include "backlight/ControllerLeds.h"
 #include "backlight/ControllerLight.h"
 #include "tests/backlight/Polling.h"
-#include "tests/support/TempSysfs.h"
 #include "tests/fakes/RecordingLog.h"
+#include "tests/support/TempSysfs.h"
 
 namespace lumiwand {
 namespace {

@@ -268,7 +268,7 @@ TEST_F(ControllerLinkTest, TheGamepadGoesWithTheMotionNodeAndComesBackWithIt) {
   link.takePresses(kSouth);
   ASSERT_TRUE(link.gamepadNode().has_value());
   EXPECT_EQ(link.leds().size(), 6U);  // the light bar and five player LEDs, for the light
-  inUse.reset();  // unplugged: the motion node closed
+  inUse.reset();                      // unplugged: the motion node closed
   link.takePresses(kSouth);
   EXPECT_FALSE(link.gamepadNode().has_value());
   EXPECT_TRUE(link.leds().empty());

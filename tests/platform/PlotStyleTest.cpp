@@ -5,8 +5,8 @@
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
