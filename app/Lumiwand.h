@@ -101,6 +101,9 @@ class Lumiwand : public ApplicationDelegate {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   UpdateCheck updates_{desktop_};  // at most one check at a time
 
+  // The fields keep the names the controller's description gives them (the hum timer's is
+  // `idle`, which names its method here), so they carry no trailing underscore.
+  // NOLINTBEGIN(readability-identifier-naming)
   // Outlets, filled by the desktop after init.
   TextField* f1 = nullptr;
   TextField* f1b = nullptr;
@@ -135,6 +138,7 @@ class Lumiwand : public ApplicationDelegate {
   std::int32_t tiltD2 = 0;
   std::string versionURL;
   std::string macTypeCName;  // the model name as the desktop reported it
+  // NOLINTEND(readability-identifier-naming)
 };
 
 // The factory the desktop calls once it exists: installs the sensor services the command line

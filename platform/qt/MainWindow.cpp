@@ -12,16 +12,14 @@
 
 #include "platform/qt/AboutBox.h"
 #include "platform/qt/AlertBox.h"
-#include "platform/qt/BladeGlow.h"
 #include "platform/qt/EnterPressesDefault.h"
 #include "platform/qt/HelpMenu.h"
 #include "platform/qt/LayoutTabOrder.h"
-#include "platform/qt/MotionPlot.h"
 #include "platform/qt/PreferencesDialog.h"
 #include "platform/qt/ReadoutRows.h"
 #include "platform/qt/RecordingDialogs.h"
-#include "platform/qt/StatusLine.h"
 #include "platform/qt/ViewAccessibility.h"
+#include "platform/qt/WindowLiveView.h"
 #include "platform/qt/WindowPlacement.h"
 #include "ui_DebugPanel.h"
 #include "ui_MainWindow.h"
@@ -71,30 +69,6 @@ class GeometryKeeper : public QObject {
 
  private:
   Preferences& preferences_;
-};
-
-// Lights the blade while the power control is both on and enabled, whichever of the two changed
-// last: a new controller may tick it while it is still locked from a failed run, then unlock it.
-class BladeFollower : public QObject {
- public:
-  BladeFollower(QAbstractButton* power, BladeGlow* blade) : QObject(power), blade_(blade) {
-    power->installEventFilter(this);
-    QObject::connect(power, &QAbstractButton::toggled, this, [this, power] { follow(power); });
-    follow(power);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::EnabledChange) follow(static_cast<QAbstractButton*>(watched));
-    return false;
-  }
-
- private:
-  void follow(const QAbstractButton* power) {
-    blade_->setLit(power->isChecked() && power->isEnabled());
-  }
-
-  BladeGlow* blade_;
 };
 
 // Keeps the Debug button's checked state in step with the panel, however it was shown or hidden.
@@ -161,17 +135,13 @@ MainWindow::MainWindow(Preferences& preferences)
   new ReadoutRows(*window_, *ui_->motionBox);
   useFixedFont(debugUi_->debugBox);
 
-  ui_->blade->setGlowEnabled(preferences_.glowInWindow());
-  ui_->blade->setColour(preferences_.bladeColour().rgb);
-  // The blade shows the power state the controller sets, whichever way it got there.
-  new BladeFollower(ui_->powerSwitch, ui_->blade);
+  liveView_ = makeWindowLiveView(*ui_, preferences_.glowInWindow(),
+                                 {.demoWanted = [this] { replay(demoRecordingPath()); },
+                                  .replayAgainWanted = [this] { replay(replayAgainFile_); }});
+  liveView_->setBladeColour(preferences_.bladeColour().rgb);
   reportTitle_ = ui_->reportButton->text();
   reportAccessibleName_ = ui_->reportButton->accessibleName();
   reportEnabled_ = ui_->reportButton->isEnabled();
-  QObject::connect(&ui_->statusLine->demoButton(), &QAbstractButton::clicked, window_.get(),
-                   [this] { replay(demoRecordingPath()); });
-  QObject::connect(&ui_->statusLine->playAgainButton(), &QAbstractButton::clicked, window_.get(),
-                   [this] { replay(replayAgainFile_); });
   QObject::connect(ui_->actionOpenRecording, &QAction::triggered, window_.get(),
                    [this] { openRecording(); });
   QObject::connect(ui_->actionPreferences, &QAction::triggered, window_.get(),
@@ -242,8 +212,7 @@ void MainWindow::onPreferencesChanged(std::function<void()> changed) {
 }
 
 void MainWindow::resetRunView() {
-  ui_->motionPlot->clear();
-  ui_->blade->restartFlashCount();
+  liveView_->restart();
   // Left as the last run ended it, an enabled "Nothing to report" would send a report.
   ui_->reportButton->setText(reportTitle_);
   ui_->reportButton->setAccessibleName(reportAccessibleName_);
@@ -252,15 +221,15 @@ void MainWindow::resetRunView() {
 }
 
 void MainWindow::showNotice(Notice topic, const std::string& text) {
-  ui_->statusLine->setNotice(topic, text);
+  liveView_->showNotice(topic, text);
 }
 
-void MainWindow::showMotion(const MotionFrame& frame) { ui_->motionPlot->push(frame); }
-void MainWindow::showGlow(int level, int fadeMs) { ui_->blade->request(level, fadeMs); }
-void MainWindow::offerDemo(bool offered) { ui_->statusLine->setDemoOffered(offered); }
+void MainWindow::showMotion(const MotionFrame& frame) { liveView_->showMotion(frame); }
+void MainWindow::showGlow(int level, int fadeMs) { liveView_->showGlow(level, fadeMs); }
+void MainWindow::offerDemo(bool offered) { liveView_->offerDemo(offered); }
 void MainWindow::offerReplayAgain(const std::string& file) {
   replayAgainFile_ = file;
-  ui_->statusLine->setReplayAgainOffered(!file.empty());
+  liveView_->offerReplayAgain(!file.empty());
 }
 
 QAction& MainWindow::checkForUpdatesAction() { return *ui_->actionCheckForUpdates; }
@@ -279,9 +248,9 @@ QAction& MainWindow::recordMotionAction() { return *ui_->actionRecordMotion; }
 
 void MainWindow::replay(const std::string& file) {
   if (!replayRequest_) return;
-  ui_->statusLine->setLoading(true);
+  liveView_->showLoading(true);
   replayRequest_(file, [this](const std::string& problem) {
-    ui_->statusLine->setLoading(false);
+    liveView_->showLoading(false);
     if (problem.empty()) return;
     // The problem quotes the file's name and its bad line: outside text, shown as plain text.
     showWarningBox(window_.get(), "Can't play this recording", problem);
@@ -298,8 +267,8 @@ void MainWindow::showPreferences() {
   PreferencesDialog dialog(
       preferences_,
       [this] {
-        ui_->blade->setGlowEnabled(preferences_.glowInWindow());
-        ui_->blade->setColour(preferences_.bladeColour().rgb);
+        liveView_->setGlowEnabled(preferences_.glowInWindow());
+        liveView_->setBladeColour(preferences_.bladeColour().rgb);
         if (preferencesChanged_) preferencesChanged_();
       },
       window_.get());

@@ -22,10 +22,8 @@ class DebugPanel;
 
 namespace lumiwand::qt {
 
-class BladeGlow;
 class HelpMenu;
-class MotionPlot;
-class StatusLine;
+class WindowLiveView;
 
 // The main window and the debug panel, built from resources/MainWindow.ui and
 // resources/DebugPanel.ui, with the controls the logic writes to and the live view (blade,
@@ -89,6 +87,8 @@ class MainWindow : public WindowView {
   std::unique_ptr<Ui::MainWindow> ui_;
   QDialog* debugPanel_;  // owned by window_
   std::unique_ptr<Ui::DebugPanel> debugUi_;
+  // The plot, the blade and the status line, or nothing in a build without the live view.
+  std::unique_ptr<WindowLiveView> liveView_;
   QLineEdit* f1bEdit_;  // never shown: no operation writes these two after start-up
   QLineEdit* f2bEdit_;
 

@@ -95,7 +95,7 @@ Signal thump(const ClashShape& shape, std::size_t length) {
 }
 
 Signal sparks(const ClashShape& shape, Random& random, std::size_t length) {
-  Noise noise(NoiseColour::White, shape.seed ^ 0x59a4c5u);
+  Noise noise(NoiseColour::kWhite, shape.seed ^ 0x59a4c5u);
   StateVariableFilter highpass;
   const double sparkFade = decayAt(1.0 / kSampleRate, kSparkSeconds);
   double spark = 0.0;

@@ -35,7 +35,7 @@ constexpr double kNoiseQ = 1.3;
 
 Signal makeSweep(const Sweep& sweep) {
   const std::size_t length = samplesFor(sweep.seconds);
-  Noise noise(NoiseColour::Pink, sweep.seed);
+  Noise noise(NoiseColour::kPink, sweep.seed);
   StateVariableFilter band;
   Signal tone(length);
   Signal wash(length);

@@ -44,9 +44,9 @@ double Random::between(double low, double high) { return low + (high - low) * un
 double Noise::next() {
   const double white = random_.bipolar();
   switch (colour_) {
-    case NoiseColour::White:
+    case NoiseColour::kWhite:
       return white;
-    case NoiseColour::Pink: {
+    case NoiseColour::kPink: {
       // Paul Kellet's filter bank: a -3 dB/octave slope within a fraction of a dB.
       double* b = pink_;
       b[0] = 0.99886 * b[0] + white * 0.0555179;
@@ -59,7 +59,7 @@ double Noise::next() {
       b[6] = white * 0.115926;
       return pink * kPinkGain;
     }
-    case NoiseColour::Brown:
+    case NoiseColour::kBrown:
       // A leaky integrator: -6 dB/octave without drifting away from zero.
       brown_ = kBrownLeak * brown_ + kBrownStep * white;
       return brown_ * kBrownGain;

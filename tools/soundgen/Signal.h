@@ -32,7 +32,7 @@ class Random {
   std::uint64_t state_;
 };
 
-enum class NoiseColour { White, Pink, Brown };
+enum class NoiseColour { kWhite, kPink, kBrown };
 
 class Noise {
  public:

@@ -36,8 +36,8 @@ constexpr std::uint64_t kSeed = 0x57a27;
 Signal makeStart() {
   const std::size_t length = samplesFor(kSeconds);
   Random random(kSeed);
-  Noise sparkNoise(NoiseColour::White, kSeed + 1);
-  Noise washNoise(NoiseColour::Pink, kSeed + 2);
+  Noise sparkNoise(NoiseColour::kWhite, kSeed + 1);
+  Noise washNoise(NoiseColour::kPink, kSeed + 2);
   StateVariableFilter sparkFilter;
   StateVariableFilter washFilter;
   const double sparkFade = std::exp(-1.0 / (kSparkSeconds * kSampleRate));

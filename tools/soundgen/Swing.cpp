@@ -24,14 +24,14 @@ struct SwingShape {
 
 // Audibly different swings: lengths, pitch curves and noise colours all vary.
 constexpr SwingShape kSwings[] = {
-    {0.55, 0.45, 0.35, NoiseColour::Pink, 300, 1800, 1.2, 0.90, 0.60},
-    {0.72, 0.35, 0.55, NoiseColour::White, 500, 3500, 2.0, 0.70, 0.50},
-    {0.46, 0.55, 0.25, NoiseColour::Brown, 150, 900, 0.9, 1.00, 0.80},
-    {0.90, 0.50, 0.45, NoiseColour::Pink, 250, 2400, 1.6, 0.80, 0.70},
-    {0.63, 0.30, 0.70, NoiseColour::White, 700, 5000, 3.0, 0.60, 0.45},
-    {1.05, 0.60, 0.30, NoiseColour::Brown, 200, 1400, 1.1, 1.00, 0.90},
-    {0.80, 0.40, 0.60, NoiseColour::Pink, 400, 3000, 2.5, 0.75, 0.55},
-    {0.38, 0.50, 0.40, NoiseColour::White, 350, 2200, 1.4, 0.85, 0.60},
+    {0.55, 0.45, 0.35, NoiseColour::kPink, 300, 1800, 1.2, 0.90, 0.60},
+    {0.72, 0.35, 0.55, NoiseColour::kWhite, 500, 3500, 2.0, 0.70, 0.50},
+    {0.46, 0.55, 0.25, NoiseColour::kBrown, 150, 900, 0.9, 1.00, 0.80},
+    {0.90, 0.50, 0.45, NoiseColour::kPink, 250, 2400, 1.6, 0.80, 0.70},
+    {0.63, 0.30, 0.70, NoiseColour::kWhite, 700, 5000, 3.0, 0.60, 0.45},
+    {1.05, 0.60, 0.30, NoiseColour::kBrown, 200, 1400, 1.1, 1.00, 0.90},
+    {0.80, 0.40, 0.60, NoiseColour::kPink, 400, 3000, 2.5, 0.75, 0.55},
+    {0.38, 0.50, 0.40, NoiseColour::kWhite, 350, 2200, 1.4, 0.85, 0.60},
 };
 
 static_assert(std::size(kSwings) == static_cast<std::size_t>(kSwingSounds.count),
