@@ -210,10 +210,12 @@ class LauncherUnderItsPrefix(unittest.TestCase):
                 # The launcher's own quoting, as a desktop splits it; no field codes are used.
                 argv = shlex.split(line)
                 self.assertEqual(argv[0], "lumiwand")
+                # Lines the running event loop writes (a tick, or the hum's keep-alive without a
+                # sensor): a quit signal before the loop runs ends the program by that signal.
                 started, code, log = run_until_started(
                     [str(self.prefix / "bin" / argv[0]), "--verbose"] + argv[1:],
                     self.work / "launcher.log",
-                    "tick " if "--replay" in argv else "lumiwand: Specs: ")
+                    "tick " if "--replay" in argv else "play idle")
                 self.assertTrue(started, log)
                 self.assertEqual(code, 0, log)
 
