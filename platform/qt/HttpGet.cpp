@@ -83,10 +83,10 @@ void HttpGet::onClosed() {
 
 void HttpGet::decide() {
   using State = HttpResponseParser::State;
-  if (parser_.state() == State::Failed) return answer(std::nullopt);
+  if (parser_.state() == State::kFailed) return answer(std::nullopt);
   if (!parser_.headRead()) return;
   // Only a 2xx body is of use; any other answer is whole with its head.
-  if (isSuccess(parser_.status()) && parser_.state() != State::Complete) return;
+  if (isSuccess(parser_.status()) && parser_.state() != State::kComplete) return;
   answer(HttpAnswer{.status = parser_.status(),
                     .location = parser_.header("Location"),
                     .body = isSuccess(parser_.status()) ? parser_.body() : QByteArray()});

@@ -55,8 +55,8 @@ bool isToken(QByteArrayView name) {
 }  // namespace
 
 HttpResponseParser::State HttpResponseParser::feed(QByteArrayView bytes) {
-  while (!bytes.isEmpty() && (state_ == State::Head || state_ == State::Body)) {
-    if (state_ == State::Body) {
+  while (!bytes.isEmpty() && (state_ == State::kHead || state_ == State::kBody)) {
+    if (state_ == State::kBody) {
       feedBody(bytes);
       continue;
     }
@@ -64,15 +64,15 @@ HttpResponseParser::State HttpResponseParser::feed(QByteArrayView bytes) {
     std::optional<QByteArray> line = takeLine(bytes);
     headBytes_ += before - bytes.size();
     if (headBytes_ > caps_.maxHeadBytes) fail();
-    if (state_ == State::Failed) break;
+    if (state_ == State::kFailed) break;
     if (line) onHeadLine(*line);
   }
   return state_;
 }
 
 HttpResponseParser::State HttpResponseParser::finish() {
-  if (state_ == State::Body && framing_ == Framing::Close) state_ = State::Complete;
-  if (state_ != State::Complete) fail();
+  if (state_ == State::kBody && framing_ == Framing::kClose) state_ = State::kComplete;
+  if (state_ != State::kComplete) fail();
   return state_;
 }
 
@@ -144,15 +144,16 @@ void HttpResponseParser::onHeadEnd() {
     return;
   }
   if (!chooseFraming()) return fail();
-  const bool empty = framing_ == Framing::None || (framing_ == Framing::Length && remaining_ == 0);
-  state_ = empty ? State::Complete : State::Body;
+  const bool empty =
+      framing_ == Framing::kNone || (framing_ == Framing::kLength && remaining_ == 0);
+  state_ = empty ? State::kComplete : State::kBody;
 }
 
 bool HttpResponseParser::chooseFraming() {
   const QByteArray coding = header("Content-Encoding");
   if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0) return false;
   if (status_ == kNoContent || status_ == kNotModified) {
-    framing_ = Framing::None;
+    framing_ = Framing::kNone;
     return true;
   }
   QByteArray transfer;
@@ -167,67 +168,67 @@ bool HttpResponseParser::chooseFraming() {
     }
   }
   if (!transfer.isEmpty()) {
-    framing_ = Framing::Chunked;
+    framing_ = Framing::kChunked;
     return transfer.trimmed().compare("chunked", Qt::CaseInsensitive) == 0;
   }
   if (!length) {
-    framing_ = Framing::Close;
+    framing_ = Framing::kClose;
     return true;
   }
   remaining_ = parseSize(*length, kDecimal);
-  framing_ = Framing::Length;
+  framing_ = Framing::kLength;
   // A body announced over the cap is not worth waiting for.
   return remaining_ >= 0 && remaining_ <= caps_.maxBodyBytes;
 }
 
 void HttpResponseParser::feedBody(QByteArrayView& bytes) {
   switch (framing_) {
-    case Framing::Length: {
+    case Framing::kLength: {
       const qsizetype count = std::min(remaining_, bytes.size());
       takeBody(bytes, count);
       remaining_ -= count;
-      if (state_ == State::Body && remaining_ == 0) state_ = State::Complete;
+      if (state_ == State::kBody && remaining_ == 0) state_ = State::kComplete;
       break;
     }
-    case Framing::Close:
+    case Framing::kClose:
       takeBody(bytes, bytes.size());
       break;
-    case Framing::Chunked:
+    case Framing::kChunked:
       feedChunked(bytes);
       break;
-    case Framing::None:
+    case Framing::kNone:
       break;
   }
 }
 
 void HttpResponseParser::feedChunked(QByteArrayView& bytes) {
-  if (chunkStep_ == ChunkStep::Data) {
+  if (chunkStep_ == ChunkStep::kData) {
     const qsizetype count = std::min(remaining_, bytes.size());
     takeBody(bytes, count);
     remaining_ -= count;
-    if (remaining_ == 0) chunkStep_ = ChunkStep::DataEnd;
+    if (remaining_ == 0) chunkStep_ = ChunkStep::kDataEnd;
     return;
   }
   const qsizetype before = bytes.size();
   const std::optional<QByteArray> line = takeLine(bytes);
-  if (chunkStep_ == ChunkStep::Trailers) {
+  if (chunkStep_ == ChunkStep::kTrailers) {
     headBytes_ += before - bytes.size();
     if (headBytes_ > caps_.maxHeadBytes) fail();
   }
-  if (!line || state_ == State::Failed) return;
+  if (!line || state_ == State::kFailed) return;
   switch (chunkStep_) {
-    case ChunkStep::Size:
+    case ChunkStep::kSize:
       onChunkSize(*line);
       break;
-    case ChunkStep::DataEnd:
+    case ChunkStep::kDataEnd:
       if (!line->isEmpty()) return fail();
-      chunkStep_ = ChunkStep::Size;
+      chunkStep_ = ChunkStep::kSize;
       break;
-    case ChunkStep::Trailers:
+    case ChunkStep::kTrailers:
       // Trailer fields are not used; the empty line ends the response.
-      if (line->isEmpty()) state_ = State::Complete;
+      if (line->isEmpty()) state_ = State::kComplete;
       break;
-    case ChunkStep::Data:
+    case ChunkStep::kData:
       break;
   }
 }
@@ -239,7 +240,7 @@ void HttpResponseParser::onChunkSize(const QByteArray& line) {
   // A chunk announced past the cap is refused before any of it is read.
   if (size < 0 || size > caps_.maxBodyBytes - body_.size()) return fail();
   remaining_ = size;
-  chunkStep_ = size == 0 ? ChunkStep::Trailers : ChunkStep::Data;
+  chunkStep_ = size == 0 ? ChunkStep::kTrailers : ChunkStep::kData;
 }
 
 void HttpResponseParser::takeBody(QByteArrayView& bytes, qsizetype count) {

@@ -22,7 +22,7 @@ struct ResponseCaps {
 // than decoded. Interim 1xx responses are skipped. Bare LF line ends are taken as CRLF.
 class HttpResponseParser {
  public:
-  enum class State { Head, Body, Complete, Failed };
+  enum class State { kHead, kBody, kComplete, kFailed };
 
   explicit HttpResponseParser(ResponseCaps caps) : caps_(caps) {}
 
@@ -33,15 +33,15 @@ class HttpResponseParser {
   State finish();
 
   State state() const { return state_; }
-  bool headRead() const { return state_ == State::Body || state_ == State::Complete; }
+  bool headRead() const { return state_ == State::kBody || state_ == State::kComplete; }
   int status() const { return status_; }
   // The value of the last header of that name (case-insensitive), or a null array.
   QByteArray header(QByteArrayView name) const;
   const QByteArray& body() const { return body_; }
 
  private:
-  enum class Framing { None, Length, Chunked, Close };
-  enum class ChunkStep { Size, Data, DataEnd, Trailers };
+  enum class Framing { kNone, kLength, kChunked, kClose };
+  enum class ChunkStep { kSize, kData, kDataEnd, kTrailers };
 
   // Takes bytes up to the end of a line from the front of `bytes`; answers the line without its
   // end once it is whole.
@@ -54,16 +54,16 @@ class HttpResponseParser {
   void feedChunked(QByteArrayView& bytes);
   void onChunkSize(const QByteArray& line);
   void takeBody(QByteArrayView& bytes, qsizetype count);
-  void fail() { state_ = State::Failed; }
+  void fail() { state_ = State::kFailed; }
 
   ResponseCaps caps_;
-  State state_ = State::Head;
+  State state_ = State::kHead;
   QByteArray line_;
   qsizetype headBytes_ = 0;
   int status_ = 0;
   QList<QPair<QByteArray, QByteArray>> headers_;
-  Framing framing_ = Framing::None;
-  ChunkStep chunkStep_ = ChunkStep::Size;
+  Framing framing_ = Framing::kNone;
+  ChunkStep chunkStep_ = ChunkStep::kSize;
   qsizetype remaining_ = 0;
   QByteArray body_;
 };
