@@ -131,11 +131,13 @@ struct MailProgramCase {
 class MailProgramTest : public QtHandOffTest,
                         public ::testing::WithParamInterface<MailProgramCase> {
  protected:
-  // A stand-in mail program: waits until its starter has gone, writes a megabyte to each
-  // standard stream, then says where its input came from, its session, and that it lived.
+  // A stand-in mail program: says it started, waits until its starter has gone, writes a megabyte
+  // to each standard stream, then says where its input came from, its session, and that it lived.
   std::string mailProgram() const {
     const std::string dir = folder.path().toStdString();
-    return "/bin/sh -c '/bin/sleep 0.5; /usr/bin/head -c 1000000 /dev/zero >&2; "
+    return "/bin/sh -c 'echo yes > " + dir +
+           "/started; /bin/sleep 0.5; "
+           "/usr/bin/head -c 1000000 /dev/zero >&2; "
            "/usr/bin/head -c 1000000 /dev/zero; /bin/readlink /proc/$$/fd/0 > " +
            dir + "/stdin; read -r p c s pp pg sid rest < /proc/$$/stat; echo $sid > " + dir +
            "/sid; echo yes > " + dir + "/alive'";
@@ -156,7 +158,9 @@ TEST_P(MailProgramTest, LivesOnAndWritesWithoutHarmInASessionOfItsOwn) {
     ASSERT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
     EXPECT_TRUE(answer->taken) << answer->why;
   } else {
-    ASSERT_TRUE(waitUntil([this] { return !args().empty(); })) << "xdg-open did not start";
+    // Only once the mail program runs: a quit before xdg-open starts it takes xdg-open alone.
+    ASSERT_TRUE(waitUntil([this] { return contentsOf("started") == "yes"; }))
+        << "xdg-open did not start the mail program";
     desktop.reset();  // the app quits while xdg-open waits for the mail program
   }
   EXPECT_TRUE(waitUntil([this] { return contentsOf("alive") == "yes"; }))
