@@ -77,4 +77,8 @@ BladeHardware BladeHardware::system(std::function<void(const std::string&)> log)
   return hw;
 }
 
+std::chrono::steady_clock::time_point BladeHardware::steadyNow() const {
+  return monotonicNow ? monotonicNow() : std::chrono::steady_clock::now();
+}
+
 }  // namespace lumiwand

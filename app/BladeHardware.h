@@ -42,6 +42,9 @@ struct BladeHardware {
   // The controller that holds it must go before the desktop's machinery does (the light's
   // D-Bus calls run on it): that is when the light gets its start level back.
   static BladeHardware system(std::function<void(const std::string&)> log);
+
+  // Now on monotonicNow, or on the steady clock when it is unset.
+  std::chrono::steady_clock::time_point steadyNow() const;
 };
 
 }  // namespace lumiwand

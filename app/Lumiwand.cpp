@@ -2,18 +2,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include "app/LiveView.h"
-#include "app/RumblePlan.h"
-#include "app/SourceNotice.h"
 #include "backlight/LightResult.h"
-#include "diagnostics/ReportAddress.h"
 #include "diagnostics/StatusText.h"
-#include "diagnostics/UserNotice.h"
 #include "motion/MachineClass.h"
 #include "motion/ReadingStatus.h"
 #include "platform/SoundBank.h"
-#include "update/UpdateCheck.h"
 
 namespace lumiwand {
 namespace {
@@ -22,9 +18,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kMotionInterval{100};
 constexpr milliseconds kHumInterval{10};
-// Well under a tick, so a press is answered before the next reading; the node is drained
-// without waiting, so each poll costs one read that finds nothing.
-constexpr milliseconds kButtonPollInterval{20};
 
 constexpr int kDark = 0;
 
@@ -43,7 +36,12 @@ void setText(TextField* field, const std::string& text) {
 }  // namespace
 
 Lumiwand::Lumiwand(Desktop& desktop, BladeHardware hardware, LumiwandConfig config)
-    : desktop_(desktop), hardware_(std::move(hardware)), config_(std::move(config)) {}
+    : desktop_(desktop),
+      hardware_(std::move(hardware)),
+      config_(std::move(config)),
+      sensor_(desktop_, hardware_),
+      inHand_(desktop_, hardware_),
+      reportHandOff_(desktop_, config_.reportMailbox) {}
 
 Lumiwand::~Lumiwand() = default;
 
@@ -65,10 +63,7 @@ void Lumiwand::init() {
   tiltD2 = tilt2 = rollD2 = roll2 = 0;
   startTimers();
   // Blade on or off alike: the button is how it is switched on.
-  if (hardware_.takeButtonPresses) {
-    buttonTimer_ =
-        desktop_.scheduleRepeatingTimer(kButtonPollInterval, [this] { pollControllerButton(); });
-  }
+  inHand_.watchButton([this] { check(); });
 
   macTypeCName = desktop_.modelName();
   const MachineSpec spec = classifyMachine(macTypeCName);
@@ -115,45 +110,12 @@ void Lumiwand::check() {
     stopTimer(timer);
     going = false;
   }
-  lightController(kDark, kQuietFadeMs);
+  inHand_.light(kDark, kQuietFadeMs, bladeLit());
   showPowerState();
 }
 
 void Lumiwand::idle() {
   if (!desktop_.isSoundPlaying(kHumSoundName)) play(kHumSoundName);
-}
-
-void Lumiwand::pollControllerButton() {
-  const unsigned button = desktop_.controllerPowerButton();
-  if (button == kNoControllerButton) return;
-  for (int presses = hardware_.takeButtonPresses(button); presses > 0; --presses) check();
-}
-
-void Lumiwand::rumble(const TickResult& tick, const FlashPlan& flash) {
-  if (!hardware_.rumble || !desktop_.controllerRumbleWanted()) return;
-  const RumblePlan plan = rumblePlan(tick.impact, flash);
-  if (plan.play) hardware_.rumble(plan.strong, plan.weak, plan.lengthMs);
-}
-
-void Lumiwand::lightController(int level, int fadeMs) {
-  if (!hardware_.setControllerLight) return;
-  if (!desktop_.controllerLightWanted()) {
-    // Turned off: the light gets its own levels back now, not at the end of the run.
-    if (controllerLit_ && hardware_.releaseControllerLight) hardware_.releaseControllerLight();
-    controllerLit_ = false;
-    return;
-  }
-  controllerLit_ = true;
-  const auto now =
-      hardware_.monotonicNow ? hardware_.monotonicNow() : std::chrono::steady_clock::now();
-  const auto request = controllerGlow_.follow(now, level, fadeMs, going && !error);
-  if (!request) return;
-  const int result =
-      hardware_.setControllerLight(request->level, request->fadeMs, desktop_.bladeColour());
-  // No controller light (most machines) or a busy one: nothing worth a line every tick.
-  if (result == kLightUnavailable) return;
-  desktop_.logEvent("controller-light " + std::to_string(request->level) + " " +
-                    std::to_string(request->fadeMs) + " -> " + std::to_string(result));
 }
 
 void Lumiwand::getpos() {
@@ -163,7 +125,7 @@ void Lumiwand::getpos() {
   if (firstRun) {
     if (!showStatus(status)) return;
   } else {
-    noteSensorHealth(status);
+    sensor_.noteReading(status);
     // No reading is no motion. Replaying the last sample would compare it with itself and
     // turn the last differences into a jolt nobody made; the history and readouts stay as
     // they are, and the light fades as on any quiet tick.
@@ -171,55 +133,12 @@ void Lumiwand::getpos() {
       setLight(kDark, kQuietFadeMs);
       return;
     }
-    followSensorInUse();
+    sensor_.follow();
   }
 
   const TickResult tick = computeTick(sample, macType, history());
   applyTick(tick);
   firstRun = false;
-}
-
-void Lumiwand::noteSensorHealth(std::int32_t status) {
-  // The reader prints its own message on every failed call; the log gets one line when the
-  // sensor has stopped answering for a moment and one when it has been back for as long, so
-  // neither a long outage nor a sensor that misses every other tick floods it.
-  const auto now =
-      hardware_.monotonicNow ? hardware_.monotonicNow() : std::chrono::steady_clock::now();
-  switch (sensorOutage_.note(status != kMotionOk, now)) {
-    case OutageWatch::Change::kStarted:
-      desktop_.log("Motion sensor stopped answering (status " + std::to_string(status) +
-                   "); the blade holds still until it is back");
-      if (!sensorShown_.empty())
-        desktop_.showNotice(Notice::kSensor, sensorLostNotice(sensorShown_));
-      break;
-    case OutageWatch::Change::kEnded:
-      desktop_.log("Motion sensor answers again");
-      if (const std::string name = sensorName(); !name.empty()) {
-        nameSensor(name);
-        desktop_.showNotice(Notice::kSensor, sensorBackNotice(name));
-      }
-      break;
-    case OutageWatch::Change::kNone:
-      break;
-  }
-}
-
-std::string Lumiwand::sensorName() const {
-  return hardware_.sensorName ? hardware_.sensorName() : std::string();
-}
-
-void Lumiwand::nameSensor(std::string name) {
-  sensorShown_ = std::move(name);
-  desktop_.showSensorInUse(sensorShown_);
-}
-
-void Lumiwand::followSensorInUse() {
-  // A newer controller takes over from an older one without an outage in between.
-  if (sensorOutage_.inOutage()) return;
-  std::string name = sensorName();
-  if (name.empty() || name == sensorShown_) return;
-  nameSensor(std::move(name));
-  desktop_.showNotice(Notice::kSensor, sensorInUseNotice(sensorShown_));
 }
 
 void Lumiwand::applyTick(const TickResult& tick) {
@@ -233,7 +152,7 @@ void Lumiwand::applyTick(const TickResult& tick) {
       playNumbered(kStrikeSounds.name, sStrike);
     }
     const FlashPlan flash = flashPlan(lightLevel(), tick.jolt);
-    rumble(tick, flash);
+    inHand_.rumble(tick, flash);
     setLight(flash.target, flash.riseMs);
     setLight(kDark, flash.fallMs);
   } else {
@@ -266,17 +185,15 @@ bool Lumiwand::showStatus(std::int32_t status) {
     stopTimer(idleTimer);
     stopTimer(timer);
     error = true;
-    lightController(kDark, kQuietFadeMs);
+    inHand_.light(kDark, kQuietFadeMs, bladeLit());
     showPowerState();
     // The button waits for the verdict, so that no report goes out before there is one.
     if (reportButton != nullptr && reportEnabled) reportButton->setEnabled(true);
-    nameSensor({});
-    desktop_.showNotice(Notice::kSensor, sensorNotice(status));
+    sensor_.showMissing(status);
     desktop_.offerDemo(true);
     return false;
   }
-  nameSensor(sensorName());
-  desktop_.showNotice(Notice::kSensor, sensorInUseNotice(sensorShown_));
+  sensor_.showAnswered();
   desktop_.offerDemo(false);
 
   if (reportButton != nullptr) {
@@ -300,7 +217,7 @@ void Lumiwand::debug() {
 }
 
 void Lumiwand::report() {
-  if (!reportEnabled || reportPending_) {
+  if (!reportEnabled || reportHandOff_.isPending()) {
     desktop_.log("Reporting disabled");
     return;
   }
@@ -310,41 +227,13 @@ void Lumiwand::report() {
     return;
   }
   const std::string body = debugBox != nullptr ? debugBox->stringValue() : std::string();
-  const std::string address = reportAddress(config_.reportMailbox, body);
-  desktop_.log(address);
-  // The escaping makes every text a valid address; a desktop without a mail program is worth
-  // one line, not the end of the program.
-  if (!desktop_.isValidUrl(address)) {
-    reportNotTaken(body, "the report address is not a valid URL");
-    return;
-  }
-  // Only a program that took the address earns the thanks; until the desktop knows, the button
-  // waits so that one click sends one report.
-  reportPending_ = true;
-  if (reportButton != nullptr) reportButton->setEnabled(false);
-  desktop_.showNotice(Notice::kReport, kReportHandingOffNotice);
-  std::weak_ptr<bool> alive = alive_;
-  desktop_.handOffUrl(address, [this, alive, body](const HandOff& result) {
-    if (alive.expired()) return;
-    reportPending_ = false;
-    if (!result.taken) {
-      reportNotTaken(body, result.why);
-      return;
-    }
-    desktop_.showNotice(Notice::kReport, {});
+  reportHandOff_.send(body, reportButton, [this] {
     if (reportButton != nullptr) {
       reportButton->setTitle("Thank you!");
       reportButton->setEnabled(false);
     }
     reportEnabled = false;
   });
-}
-
-void Lumiwand::reportNotTaken(const std::string& body, const std::string& why) {
-  desktop_.log("Error report not sent: " + why);
-  const bool copied = desktop_.copyToClipboard(body);
-  desktop_.showNotice(Notice::kReport, reportNotTakenNotice(config_.reportMailbox, copied));
-  if (reportButton != nullptr) reportButton->setEnabled(true);
 }
 
 void Lumiwand::checkForUpdates() {
@@ -395,7 +284,7 @@ int Lumiwand::lightLevel() {
 
 int Lumiwand::setLight(int level, int fadeMs) {
   desktop_.showGlow(level, fadeMs);
-  lightController(level, fadeMs);
+  inHand_.light(level, fadeMs, bladeLit());
   if (!desktop_.keyboardFlashWanted()) return kLightUnavailable;
   const int result = hardware_.setKbBrightness(level, fadeMs);
   desktop_.logEvent("light " + std::to_string(level) + " " + std::to_string(fadeMs) + " -> " +
@@ -406,7 +295,7 @@ int Lumiwand::setLight(int level, int fadeMs) {
 
 void Lumiwand::showPowerState() {
   if (presButan == nullptr) return;
-  presButan->setOn(going && !error);
+  presButan->setOn(bladeLit());
   presButan->setEnabled(!error);
 }
 

@@ -7,11 +7,12 @@
 #include <string_view>
 
 #include "app/BladeHardware.h"
-#include "app/ControllerGlow.h"
+#include "app/ControllerInHand.h"
+#include "app/ErrorReportHandOff.h"
+#include "app/SensorInUse.h"
 #include "app/TickMath.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/OutageWatch.h"
 #include "update/UpdateCheck.h"
 
 namespace lumiwand {
@@ -45,8 +46,6 @@ class Lumiwand : public ApplicationDelegate {
   // --- timer targets and steps ---
   void idle();
   void getpos();
-  // The controller's power button, drained without waiting: each press works the power control.
-  void pollControllerButton();
   bool showStatus(std::int32_t status);
   void setVersionURL(const std::string& address);
   void checkVersion();
@@ -76,29 +75,17 @@ class Lumiwand : public ApplicationDelegate {
   int lightLevel();
   int setLight(int level, int fadeMs);
   void applyTick(const TickResult& tick);
-  void rumble(const TickResult& tick, const FlashPlan& flash);
-  // The controller's light, after each keyboard-light request and each switch of the power.
-  void lightController(int level, int fadeMs);
-  void noteSensorHealth(std::int32_t status);
-  std::string sensorName() const;
-  void followSensorInUse();
-  void nameSensor(std::string name);
-  void reportNotTaken(const std::string& body, const std::string& why);
   void showPowerState();
+  bool bladeLit() const { return going && !error; }
 
   Desktop& desktop_;
   BladeHardware hardware_;
   LumiwandConfig config_;
-  OutageWatch sensorOutage_;
-  // Polls the controller's power button, blade on or off.
-  std::unique_ptr<Timer> buttonTimer_;
-  ControllerGlow controllerGlow_;
-  bool controllerLit_ = false;  // the controller's light was asked for since the user allowed it
-  std::string sensorShown_;     // the sensor the status line names
-  bool verdictTaken_ = false;   // the first reading's verdict is in
-  bool reportPending_ = false;  // a report address waits for the desktop's answer
-  // Answers that arrive after the controller is gone must not reach it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The sensor's and the game controller's sides read the hardware above, which outlives them.
+  SensorInUse sensor_;
+  ControllerInHand inHand_;
+  ErrorReportHandOff reportHandOff_;
+  bool verdictTaken_ = false;      // the first reading's verdict is in
   UpdateCheck updates_{desktop_};  // at most one check at a time
 
   // The fields keep the names the controller's description gives them (the hum timer's is
