@@ -6,7 +6,7 @@
 namespace lumiwand {
 
 // Decides when a run of failures is an outage worth a log line, and when it is over: the one
-// settling for every part that reports its health, the motion sensor (Lumiwand) and the
+// settling for every part that reports its health, the motion sensor (SensorInUse) and the
 // keyboard light (KbLightClient). A change counts only once it has lasted kSettle, so a part
 // that fails every other call writes nothing, and one that flaps around an outage writes at
 // most one line when it starts and one when it ends.

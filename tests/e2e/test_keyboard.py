@@ -30,20 +30,6 @@ INSTALLED_HELP = os.path.join(e2e.BUILD_DIR, "share", "doc", "lumiwand", "README
 FAILING_XDG_OPEN = "#!/bin/sh\nsleep 1\nexit 3\n"
 
 
-def window_id(app):
-    """The X window of the app's main window."""
-    def search():
-        result = subprocess.run(["xdotool", "search", "--pid", str(app.app_pid() or 0), "--name", "^Lumiwand$"],
-                                capture_output=True, text=True, timeout=e2e.EVENT_DEADLINE)
-        ids = result.stdout.split()
-        return ids[0] if ids else None
-
-    found = e2e.wait_until(search, e2e.WIDGET_DEADLINE, 0.2)
-    if found is None:
-        raise AssertionError("no Lumiwand window on the display\n" + app.stderr_tail())
-    return found
-
-
 def press(window, key):
     """A real key press into the app's window (there is no window manager to give it focus)."""
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=e2e.EVENT_DEADLINE)
@@ -88,7 +74,7 @@ class KeyboardTest(unittest.TestCase):
         widgets = self.session.widgets(app)
         widgets.wait_for(lambda: (ui.status_line_text(widgets) == NO_SENSOR, ui.status_line_text(widgets)),
                          "the status line to read %r" % NO_SENSOR)
-        return app, widgets, window_id(app)
+        return app, widgets, e2e.window_id(app)
 
     def test_enter_tries_the_demo_where_no_sensor_answers(self):
         app, widgets, window = self.start()

@@ -115,20 +115,6 @@ class MockUPower:
         self.daemon.stdout.close()
 
 
-def window_id(app):
-    """The X window of the app's main window."""
-    def search():
-        result = subprocess.run(["xdotool", "search", "--pid", str(app.app_pid() or 0), "--name", "^Lumiwand$"],
-                                capture_output=True, text=True, timeout=e2e.EVENT_DEADLINE)
-        ids = result.stdout.split()
-        return ids[0] if ids else None
-
-    found = e2e.wait_until(search, e2e.WIDGET_DEADLINE, 0.2)
-    if found is None:
-        raise AssertionError("no Lumiwand window on the display\n" + app.stderr_tail())
-    return found
-
-
 def press_key(window, key):
     """A real key press through the X server into the app's window."""
     subprocess.run(["xdotool", "windowfocus", window], check=True, timeout=e2e.EVENT_DEADLINE)
@@ -189,7 +175,7 @@ class LightLifecycleTest(unittest.TestCase):
         upower = self.upower()
         app = self.start_app(upower)
         self.wait_for_flash(app)
-        window = window_id(app)
+        window = e2e.window_id(app)
         # The same app with a prompt service first: the machine's own pace, whatever its load.
         prompt_rate, prompt_delay = self.tick_rate_and_key_delays(app, window)
 
@@ -240,7 +226,7 @@ class LightLifecycleTest(unittest.TestCase):
                 self.addCleanup(app.stop)
                 self.wait_for_flash(app)
                 if how == "Ctrl+Q":
-                    press_key(window_id(app), QUIT_KEY)
+                    press_key(e2e.window_id(app), QUIT_KEY)
                 else:
                     os.kill(app.app_pid(), getattr(signal, how))
                 code = wait_for_exit(app)

@@ -14,6 +14,7 @@ job a module:
 - version_service: the version service of the update check, answering or misbehaving as told;
 - sound, sound_server: the recorded null sink, the sound bank, and the server taken down and back;
 - accessibility: controls found over AT-SPI and clicked for real at their screen position;
+- window: the app's main window on the X display, for keys sent to it;
 - sessions: a suite's work directory and the cleanup of everything it started.
 
 Suites import the package as a whole (`import lumiwand_e2e as e2e`); every name below stays
@@ -37,6 +38,7 @@ from .sound_server import (SOUND_SERVER_DEADLINE, kill_sound_server, sound_serve
                            start_sound_server)
 from .stand_ins import recorded_lines, write_recording_xdg_open
 from .version_service import VERSION_SERVICE_PATH, VersionService
+from .window import window_id
 
 __all__ = [
     "APPLESMC_DEVICE_PATH", "BIN", "BUILD_DIR", "BUS_DEADLINE", "BYTES_PER_SAMPLE", "BYTES_PER_SECOND",
@@ -49,5 +51,5 @@ __all__ = [
     "recorded_lines", "require_environment",
     "shared_accessibility_bus", "sound_seconds", "sound_server_running", "sounds_dir",
     "start_session_bus", "start_sound_server", "stop_process_group", "umockdev_description",
-    "wait_until", "write_recording_xdg_open",
+    "wait_until", "window_id", "write_recording_xdg_open",
 ]
