@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backlight/LightController.h"
-#include "platform/GlowModel.h"
+#include "window/model/GlowModel.h"
 
 namespace lumiwand {
 

@@ -2,7 +2,7 @@
 #include "backlight/ControllerLight.h"
 #include "backlight/KbLightProcess.h"
 #include "backlight/dbus/DesktopLight.h"
-#include "platform/qt/QtApplication.h"
+#include "platform/qt/startup/QtApplication.h"
 
 int main(int argc, char** argv) {
   // The desktop's services come first: UPower and logind may set a light this user cannot.

@@ -20,13 +20,13 @@
 
 #include "app/Lumiwand.h"
 #include "motion/SensorServices.h"
-#include "platform/qt/BladeGlow.h"
-#include "platform/qt/ControllerHost.h"
-#include "platform/qt/MainWindow.h"
 #include "platform/qt/QtDesktop.h"
-#include "platform/qt/StatusLine.h"
+#include "platform/qt/startup/ControllerHost.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/SilentPlayer.h"
+#include "window/BladeGlow.h"
+#include "window/MainWindow.h"
+#include "window/StatusLine.h"
 
 namespace lumiwand::qt {
 namespace {

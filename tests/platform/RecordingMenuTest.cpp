@@ -14,19 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/ControllerHost.h"
-#include "platform/qt/MainWindow.h"
 #include "platform/qt/QtDesktop.h"
-#include "platform/qt/RecordingDialogs.h"
-#include "platform/qt/StatusLine.h"
+#include "platform/qt/startup/ControllerHost.h"
 #include "tests/support/QtTestApplication.h"
-#include "tests/support/SilentPlayer.h"
+#include "tests/support/SilentDesktopTest.h"
 #include "tests/support/StubDelegate.h"
+#include "window/MainWindow.h"
+#include "window/RecordingDialogs.h"
+#include "window/StatusLine.h"
 
 namespace lumiwand::qt {
 namespace {
 
-using lumiwand::testing::SilentPlayer;
 using lumiwand::testing::StubDelegate;
 using lumiwand::testing::waitUntil;
 
@@ -93,16 +92,8 @@ struct RecordingFactory {
   }
 };
 
-class HostRecordingTest : public ::testing::Test {
+class HostRecordingTest : public testing::SilentDesktopTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(config.isValid());
-    ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
-    DesktopOptions options;
-    options.makePlayer = [](const std::string&, auto) { return std::make_unique<SilentPlayer>(); };
-    desktop = std::make_unique<QtDesktop>(options);
-  }
-
   std::unique_ptr<ControllerHost> host(LaunchOptions launch) {
     auto* made = &factory;
     auto built = std::make_unique<ControllerHost>(
@@ -119,8 +110,6 @@ class HostRecordingTest : public ::testing::Test {
     return answer->value_or("(never loaded)");
   }
 
-  QTemporaryDir config;
-  std::unique_ptr<QtDesktop> desktop;
   RecordingFactory factory;
 };
 

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/qt/CommandLine.h"
-#include "platform/qt/QtApplication.h"
+#include "platform/qt/startup/QtApplication.h"
 #include "tests/support/StubDelegate.h"
 
 namespace lumiwand::qt {

@@ -1,0 +1,48 @@
+#include "platform/qt/startup/RecordingMenu.h"
+
+#include <QAction>
+#include <QFile>
+#include <QWidget>
+#include <string>
+
+#include "platform/qt/AlertBox.h"
+#include "platform/qt/startup/ControllerHost.h"
+#include "window/RecordingDialogs.h"
+
+namespace lumiwand::qt {
+namespace {
+
+constexpr const char* kStartTitle = "&Record Motion…";
+constexpr const char* kStopTitle = "Stop &Recording";
+constexpr const char* kStartTip = "Write every good motion reading to a file that replays it";
+constexpr const char* kStopTip = "Stop recording; the file keeps what was recorded";
+constexpr const char* kRefusedTitle = "Can't record motion";
+
+}  // namespace
+
+RecordingMenu::RecordingMenu(QAction& action, QWidget& window, ControllerHost& host)
+    : QObject(&window), action_(action), window_(window), host_(host) {
+  QObject::connect(&action_, &QAction::triggered, this, [this] { toggle(); });
+  showState();
+}
+
+void RecordingMenu::toggle() {
+  if (!host_.recordingFile().empty()) {
+    host_.stopRecording();
+  } else {
+    const QString file = chooseRecordingToWrite(&window_);
+    if (file.isEmpty()) return;
+    // The name reaches the file system byte for byte, as a --record argument does.
+    const std::string problem = host_.startRecording(QFile::encodeName(file).toStdString());
+    if (!problem.empty()) showWarningBox(&window_, kRefusedTitle, problem);
+  }
+  showState();
+}
+
+void RecordingMenu::showState() {
+  const bool recording = !host_.recordingFile().empty();
+  action_.setText(QString::fromUtf8(recording ? kStopTitle : kStartTitle));
+  action_.setToolTip(QString::fromUtf8(recording ? kStopTip : kStartTip));
+}
+
+}  // namespace lumiwand::qt

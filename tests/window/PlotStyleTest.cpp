@@ -1,0 +1,152 @@
+// What the plot's scale says and the colours its series are drawn in: the scale's ticks in g
+// for the range the plot shows, and series that stand out from the background and from each
+// other on light and dark themes alike.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/QtTestApplication.h"
+#include "window/PlotStyle.h"
+#include "window/model/ColourContrast.h"
+#include "window/model/PlotAxis.h"
+
+namespace lumiwand::qt {
+namespace {
+
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QGuiApplication>);
+
+// --- The scale in g ---
+
+struct AxisCase {
+  const char* name;
+  double extent;  // counts at the plot's top edge
+  std::vector<std::string> labels;
+  int perSide = kMaxTicksPerSide;
+};
+
+// GoogleTest looks for this name.
+void PrintTo(const AxisCase& c, std::ostream* out) {  // NOLINT(readability-identifier-naming)
+  *out << c.name;
+}
+
+class GScale : public ::testing::TestWithParam<AxisCase> {};
+
+TEST_P(GScale, LabelsRoundStepsWithinTheRange) {
+  const AxisCase& c = GetParam();
+  const std::vector<AxisTick> ticks = gScaleTicks(c.extent, c.perSide);
+  std::vector<std::string> labels;
+  for (const AxisTick& tick : ticks) {
+    labels.push_back(tick.label);
+    // Every tick is drawn inside the plot.
+    if (std::isfinite(c.extent)) {
+      EXPECT_LE(std::abs(tick.value), std::abs(c.extent) + 1e-9);
+    }
+  }
+  EXPECT_EQ(labels, c.labels);
+}
+
+constexpr double kG = kCountsPerG;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, GScale,
+    ::testing::Values(
+        // The plot at rest never zooms in further than 32 counts, with 10 % headroom.
+        AxisCase{"at_rest", 35.2, {"0.2 g", "0", "-0.2 g"}},
+        AxisCase{"two_quarter_steps", 0.6 * kG, {"0.5 g", "0.25 g", "0", "-0.25 g", "-0.5 g"}},
+        AxisCase{"whole_g", 2.2 * kG, {"2 g", "1 g", "0", "-1 g", "-2 g"}},
+        AxisCase{"just_one_g", 1.0 * kG, {"1 g", "0.5 g", "0", "-0.5 g", "-1 g"}},
+        AxisCase{"a_hard_hit", 30 * kG, {"20 g", "0", "-20 g"}},
+        AxisCase{"finer_than_any_step", 0.05 * kG, {"0"}}, AxisCase{"nothing", 0, {"0"}},
+        AxisCase{"negative_extent_as_its_size", -2.2 * kG, {"2 g", "1 g", "0", "-1 g", "-2 g"}},
+        AxisCase{"not_a_number", std::numeric_limits<double>::quiet_NaN(), {"0"}},
+        AxisCase{"infinite", std::numeric_limits<double>::infinity(), {"0"}},
+        // A short plot has room for fewer labels.
+        AxisCase{"one_a_side", 2.2 * kG, {"2 g", "0", "-2 g"}, 1},
+        AxisCase{"none_a_side_still_one", 2.2 * kG, {"2 g", "0", "-2 g"}, 0}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST(GScaleValues, EachTickSitsAtItsLabelsCounts) {
+  for (const AxisTick& tick : gScaleTicks(2.2 * kG)) {
+    const double g = tick.label == "0" ? 0 : std::stod(tick.label);
+    EXPECT_DOUBLE_EQ(tick.value, g * kG) << tick.label;
+  }
+}
+
+// --- The series' colours ---
+
+// A line or mark needs this contrast against its background to be made out (WCAG's non-text
+// contrast); lines side by side need this distance to be told apart at a glance. A dark theme's
+// highlight and link blues, which roll and tilt once took, lie 18 apart.
+constexpr double kLeastContrast = 3.0;
+constexpr double kLeastDistance = 35.0;
+
+Rgb rgbOf(const QColor& colour) {
+  return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+          static_cast<std::uint8_t>(colour.blue())};
+}
+
+TEST(ColourMeasures, MatchTheKnownValues) {
+  const Rgb black{0, 0, 0};
+  const Rgb white{255, 255, 255};
+  EXPECT_NEAR(contrastRatio(black, white), 21.0, 1e-6);
+  EXPECT_NEAR(contrastRatio(white, black), 21.0, 1e-6);
+  EXPECT_NEAR(contrastRatio(white, white), 1.0, 1e-9);
+  EXPECT_NEAR(relativeLuminance(white), 1.0, 1e-9);
+  EXPECT_NEAR(colourDistance(black, white), 100.0, 0.01);
+  EXPECT_NEAR(colourDistance(white, white), 0.0, 1e-9);
+  // The two blues a dark theme gives for highlight and link fall short of the bar.
+  EXPECT_LT(colourDistance({0x3d, 0xae, 0xe9}, {0x29, 0x80, 0xb9}), kLeastDistance);
+}
+
+struct ThemeCase {
+  const char* name;
+  QColor base;  // what the plot fills its background with
+  bool darkSet;
+};
+
+// GoogleTest looks for this name.
+void PrintTo(const ThemeCase& c, std::ostream* out) {  // NOLINT(readability-identifier-naming)
+  *out << c.name;
+}
+
+class SeriesColourContrast : public ::testing::TestWithParam<ThemeCase> {};
+
+TEST_P(SeriesColourContrast, EverySeriesStandsOutFromTheBackgroundAndTheOthers) {
+  const ThemeCase& c = GetParam();
+  QPalette palette;
+  palette.setColor(QPalette::Base, c.base);
+  const SeriesColours colours = seriesColours(palette);
+  for (std::size_t s = 0; s < kSeries.size(); ++s) {
+    EXPECT_EQ(colours[s].rgb() & RGB_MASK, c.darkSet ? kSeries[s].onDark : kSeries[s].onLight)
+        << kSeries[s].name;
+    EXPECT_GE(contrastRatio(rgbOf(colours[s]), rgbOf(c.base)), kLeastContrast) << kSeries[s].name;
+    for (std::size_t t = s + 1; t < kSeries.size(); ++t) {
+      EXPECT_GE(colourDistance(rgbOf(colours[s]), rgbOf(colours[t])), kLeastDistance)
+          << kSeries[s].name << " and " << kSeries[t].name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, SeriesColourContrast,
+    ::testing::Values(ThemeCase{"white", QColor(0xff, 0xff, 0xff), false},
+                      ThemeCase{"off_white", QColor(0xfc, 0xfc, 0xfc), false},
+                      ThemeCase{"warm_light_grey", QColor(0xf6, 0xf5, 0xf4), false},
+                      ThemeCase{"light_grey", QColor(0xe0, 0xe0, 0xe0), false},
+                      ThemeCase{"blue_grey_dark", QColor(0x1b, 0x1e, 0x20), true},
+                      ThemeCase{"charcoal", QColor(0x2d, 0x2d, 0x2d), true},
+                      ThemeCase{"slate", QColor(0x31, 0x36, 0x3b), true},
+                      ThemeCase{"dark_grey", QColor(0x40, 0x40, 0x40), true},
+                      ThemeCase{"black", QColor(0, 0, 0), true}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+}  // namespace
+}  // namespace lumiwand::qt

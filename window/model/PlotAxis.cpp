@@ -1,0 +1,67 @@
+#include "window/model/PlotAxis.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace lumiwand {
+namespace {
+
+// The round steps of the first decade, in g (0.1 to 0.5); each further decade ten times these.
+constexpr std::array kSteps{0.1, 0.2, 0.25, 0.5};
+constexpr double kDecade = 10.0;
+// Steps up to 10^this g: far beyond any motion a hand makes.
+constexpr int kLargestDecade = 6;
+// Steps that fit a whole number of times into the reach count as fitting, despite rounding.
+constexpr double kSlack = 1e-9;
+
+int stepsWithin(double reach, double step) {
+  return static_cast<int>(std::floor(reach / step + kSlack));
+}
+
+// "0.25 g", "2 g", "-0.5 g": at most two decimals, none when whole.
+std::string label(double g) {
+  constexpr long kHundred = 100;
+  constexpr long kTen = 10;
+  const long hundredths = std::lround(g * kHundred);
+  if (hundredths == 0) return "0";
+  const long magnitude = std::labs(hundredths);
+  std::string shown = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / kHundred);
+  const long fraction = magnitude % kHundred;
+  if (fraction != 0) {
+    shown += '.' + std::to_string(fraction / kTen);
+    if (fraction % kTen != 0) shown += std::to_string(fraction % kTen);
+  }
+  return shown + " g";
+}
+
+// The finest round step, in g, of which at most `perSide` fit into `reach` g; 0 when no step
+// fits at all.
+double stepFor(double reach, int perSide) {
+  for (int power = 0; power <= kLargestDecade; ++power) {
+    for (const double step : kSteps) {
+      const double g = step * std::pow(kDecade, power);
+      if (g > reach) return 0;
+      if (stepsWithin(reach, g) <= perSide) return g;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<AxisTick> gScaleTicks(double extent, int perSide) {
+  const double reach = std::fabs(extent) / kCountsPerG;
+  const double step = std::isfinite(reach) ? stepFor(reach, std::max(perSide, 1)) : 0;
+  if (step == 0) return {{0, "0"}};
+  const int count = stepsWithin(reach, step);
+  std::vector<AxisTick> ticks;
+  for (int i = count; i >= -count; --i) {
+    const double g = i * step;
+    ticks.push_back({g * kCountsPerG, label(g)});
+  }
+  return ticks;
+}
+
+}  // namespace lumiwand
