@@ -7,6 +7,7 @@ LUMIWAND_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libpulse-dev libsndfile1-dev
   librsvg2-bin
+  gettext
   xdg-utils libevdev-dev
 )
 # What configuring the test suites and benchmarks needs: their libraries and the validators that

@@ -17,10 +17,17 @@ from pathlib import Path
 from installed_layout import (APP_ID, BUILD_DIR, CMAKE, DOC_DIR, EXPECTED_FILES, ICON_SIZES,
                               ICON_THEME, MAN_PAGE, SOUND_FILES, SOURCE_DIR, VERSION, files_under,
                               run_until_started, run_until_ticking, version_line)
+from installed_texts import (catalogue_languages, desktop_english_lines, desktop_groups,
+                             metainfo_english, metainfo_english_from_source, texts_by_language)
 
 PREFIX = "/usr"
 SCREENSHOT_URL = "https://lumiwand.example/screenshots/main.png"
 SHIPPED_SCREENSHOT = SOURCE_DIR / "resources" / "screenshots" / "main.png"
+# The languages a user of the first translated release finds, whatever else po/ adds later.
+FIRST_LANGUAGES = {"de", "fr", "es"}
+# The description's texts that a software centre shows in the user's language.
+METAINFO_TEXTS = ["summary", "description/p", "screenshots/screenshot/caption",
+                  "releases/release/description/p"]
 
 
 def tool(name):
@@ -82,6 +89,46 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(component.findtext("id"), APP_ID)
         self.assertEqual(component.findtext("launchable"), f"{APP_ID}.desktop")
         self.assertEqual(component.find("releases/release").get("version"), VERSION)
+
+    def test_launcher_and_description_speak_every_catalogue_language(self):
+        languages = catalogue_languages()
+        self.assertLessEqual(FIRST_LANGUAGES, set(languages))
+        groups = desktop_groups(
+            self.installed(f"share/applications/{APP_ID}.desktop").read_text())
+        entry, demo = groups["Desktop Entry"], groups["Desktop Action demo"]
+        component = ElementTree.parse(
+            self.installed(f"share/metainfo/{APP_ID}.metainfo.xml")).getroot()
+        for language in languages:
+            with self.subTest(language=language):
+                # The program's name is the same in every language.
+                self.assertEqual(entry.get(f"Name[{language}]"), entry["Name"])
+                for group, key in ((entry, "GenericName"), (entry, "Comment"),
+                                   (entry, "Keywords"), (demo, "Name")):
+                    self.assertNotIn(group.get(f"{key}[{language}]"), (None, "", group[key]), key)
+                for path in METAINFO_TEXTS:
+                    texts = texts_by_language(component, path)
+                    translated = texts.get(language, [])
+                    self.assertEqual(len(translated), len(texts[None]), path)
+                    for english, text in zip(texts[None], translated):
+                        self.assertNotEqual(text, english, path)
+
+    def test_english_texts_are_those_of_the_sources(self):
+        values = {"@LUMIWAND_APP_ID@": APP_ID, "@PROJECT_VERSION@": VERSION,
+                  "@LUMIWAND_DEMO_RECORDING@": f"{PREFIX}/share/lumiwand/motion/demo.motion"}
+
+        def source(name):
+            text = (SOURCE_DIR / "resources" / name).read_text()
+            for placeholder, value in values.items():
+                text = text.replace(placeholder, value)
+            return text
+
+        self.assertEqual(
+            desktop_english_lines(
+                self.installed(f"share/applications/{APP_ID}.desktop").read_text()),
+            source("lumiwand.desktop.in").splitlines())
+        self.assertEqual(
+            metainfo_english(self.installed(f"share/metainfo/{APP_ID}.metainfo.xml")),
+            metainfo_english_from_source(source("lumiwand.metainfo.xml.in")))
 
     def test_description_screenshot_is_the_shipped_picture(self):
         image = ElementTree.parse(
