@@ -132,7 +132,7 @@ MainWindow::MainWindow(Preferences& preferences)
   f2bEdit_->setObjectName("f2b");
   for (QLineEdit* hidden : {f1bEdit_, f2bEdit_}) hidden->hide();
   for (QLineEdit* field : {ui_->f1, ui_->f2, ui_->f3, ui_->f3b}) sizeReadout(field);
-  new ReadoutRows(*window_, *ui_->motionBox);
+  new ReadoutRows(*window_, *ui_->motionBox, ui_->centralWidget);
   useFixedFont(debugUi_->debugBox);
 
   liveView_ = makeWindowLiveView(*ui_, preferences_.glowInWindow(),

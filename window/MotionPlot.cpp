@@ -17,7 +17,7 @@ namespace {
 constexpr int kPreferredWidth = 420;
 constexpr int kPreferredHeight = 170;
 constexpr int kMinimumWidth = 240;
-constexpr int kMinimumHeight = 110;
+constexpr int kMinimumHeight = 72;
 constexpr int kMargin = 6;
 constexpr int kMarkRadius = 4;
 constexpr qreal kHeadroom = 1.1;
@@ -25,9 +25,13 @@ constexpr int kFaintAlpha = 110;
 // A legend entry: a sample stroke this many margins long, then a margin, then the name.
 constexpr int kLegendStroke = 3;
 constexpr int kLegendGap = 2;
-// The plot always has room for a few lines of text below its legend: the scale's labels.
-constexpr int kMinimumScaleLines = 4;
+// The plot always has room for a few lines of text below its legend: the scale's labels, top,
+// zero and bottom, a line apart.
+constexpr int kMinimumScaleLines = 3;
 constexpr int kAxisTickLength = 4;
+// What a window takes around its plot, at most: where a one-line legend and this are wider than
+// the screen, the legend takes two lines.
+constexpr int kWindowAround = 32;
 
 QString marksLegend() { return QString::fromUtf8("\u25B3 swing  \u25C6 strike  \u25A0 hit"); }
 
@@ -83,12 +87,20 @@ bool MotionPlot::event(QEvent* event) {
 
 void MotionPlot::boundToScreen() {
   if (const QScreen* shown = screen()) setMaximumSize(shown->size());
+  // Whether the legend fits one line may differ on the new screen.
+  updateGeometry();
 }
 
 QSize MotionPlot::sizeHint() const { return {kPreferredWidth, kPreferredHeight}; }
 QSize MotionPlot::minimumSizeHint() const {
-  return {std::max(kMinimumWidth, legendWidth() + 2 * kMargin),
-          std::max(kMinimumHeight, legendHeight() + kMinimumScaleLines * fontMetrics().height())};
+  int legend = oneLineLegendWidth();
+  if (const QScreen* shown = screen();
+      shown != nullptr && legend > shown->availableGeometry().width() - kWindowAround) {
+    legend = std::max(seriesLegendWidth(), marksLegendWidth()) + 2 * kMargin;
+  }
+  const int width = std::max(kMinimumWidth, legend);
+  return {width, std::max(kMinimumHeight,
+                          legendHeightAt(width) + kMinimumScaleLines * fontMetrics().height())};
 }
 
 void MotionPlot::overrideSeriesColours(std::optional<SeriesColours> colours) {
@@ -154,16 +166,28 @@ void MotionPlot::clear() {
   update();
 }
 
-int MotionPlot::legendHeight() const { return fontMetrics().height() + kMargin; }
+bool MotionPlot::legendOnOneLine(int plotWidth) const { return plotWidth >= oneLineLegendWidth(); }
 
-int MotionPlot::legendWidth() const {
+int MotionPlot::legendHeightAt(int plotWidth) const {
+  return (legendOnOneLine(plotWidth) ? 1 : 2) * fontMetrics().height() + kMargin;
+}
+
+int MotionPlot::legendHeight() const { return legendHeightAt(width()); }
+
+int MotionPlot::seriesLegendWidth() const {
   const QFontMetrics metrics = fontMetrics();
   int width = 0;
   for (const Series& series : kSeries) {
     width += (kLegendStroke + 1) * kMargin + metrics.horizontalAdvance(series.name) +
              kLegendGap * kMargin;
   }
-  return width + metrics.horizontalAdvance(marksLegend());
+  return width;
+}
+
+int MotionPlot::marksLegendWidth() const { return fontMetrics().horizontalAdvance(marksLegend()); }
+
+int MotionPlot::oneLineLegendWidth() const {
+  return seriesLegendWidth() + marksLegendWidth() + 2 * kMargin;
 }
 
 QRect MotionPlot::band() const {
@@ -247,7 +271,10 @@ void MotionPlot::paintBackdrop(const PlotScale& plotScale, const SeriesColours& 
     x += metrics.horizontalAdvance(series.name) + kLegendGap * kMargin;
   }
   painter.setPen(pal.color(QPalette::Text));
-  painter.drawText(x, kMargin + metrics.ascent(), marksLegend());
+  // Too narrow for one line: the marks go under the series.
+  const bool oneLine = legendOnOneLine(width());
+  painter.drawText(oneLine ? x : kMargin,
+                   kMargin + metrics.ascent() + (oneLine ? 0 : metrics.height()), marksLegend());
   if (plotScale.isEmpty()) return;
 
   // Straight horizontal lines need no antialiasing, and without it a dashed line is cheap.

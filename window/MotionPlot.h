@@ -62,9 +62,16 @@ class MotionPlot : public QWidget {
 
   bool isUniform() const;
   SeriesColours colours() const;
+  // The legend takes one line where the plot is as wide as that line, else two: the series,
+  // then the marks. The plot is never narrower than its legend's longer line, so the legend is
+  // never cut, and is on one line unless that line is wider than the screen.
+  bool legendOnOneLine(int plotWidth) const;
+  int legendHeightAt(int plotWidth) const;
   int legendHeight() const;
-  // The legend's width on one line: the plot is never narrower, so the legend is never cut.
-  int legendWidth() const;
+  int seriesLegendWidth() const;
+  int marksLegendWidth() const;
+  // The plot's width with the whole legend on one line, its margins included.
+  int oneLineLegendWidth() const;
   // The part of the widget under the legend: all a tick may change.
   QRect band() const;
   PlotScale scale() const;
