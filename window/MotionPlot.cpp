@@ -21,6 +21,8 @@ constexpr int kMinimumHeight = 72;
 constexpr int kMargin = 6;
 constexpr int kMarkRadius = 4;
 constexpr qreal kHeadroom = 1.1;
+// Labels a side of zero on a plot tall enough: a scale of 3 g for a 2.2 g swing, not 4 g.
+constexpr int kMostTicksPerSide = 3;
 constexpr int kFaintAlpha = 110;
 // A legend entry: a sample stroke this many margins long, then a margin, then the name.
 constexpr int kLegendStroke = 3;
@@ -195,24 +197,29 @@ QRect MotionPlot::band() const {
   return {0, top, width(), height() - top};
 }
 
-std::vector<AxisTick> MotionPlot::scaleTicks(double extent, double areaHeight) const {
-  // As many ticks as leave a line of text between labels, on a plot short or tall.
-  for (int perSide = kMaxTicksPerSide; perSide > 1; --perSide) {
-    std::vector<AxisTick> ticks = gScaleTicks(extent, perSide);
-    if (ticks.size() < 2) return ticks;
-    const double apart = (ticks[0].value - ticks[1].value) / extent * areaHeight / 2;
-    if (apart >= fontMetrics().height()) return ticks;
+CoveringScale MotionPlot::axis(double areaHeight) const {
+  // As many ticks as leave a line of text between labels, on a plot short or tall; the top
+  // one at or above every value kept, so nothing is drawn beyond the outermost labels.
+  const double reach = model_.yExtent();
+  for (int perSide = kMostTicksPerSide; perSide > 1; --perSide) {
+    CoveringScale covering = gScaleCovering(reach, perSide);
+    if (covering.ticks.size() < 2) return covering;
+    const double apart = (covering.ticks[0].value - covering.ticks[1].value) /
+                         (covering.top * kHeadroom) * areaHeight / 2;
+    if (apart >= fontMetrics().height()) return covering;
   }
-  return gScaleTicks(extent, 1);
+  return gScaleCovering(reach, 1);
 }
 
 PlotScale MotionPlot::scale() const {
   const int top = legendHeight() + kMargin;
   const int areaHeight = height() - top - kMargin;
-  const double extent = model_.yExtent() * kHeadroom;
+  const CoveringScale covering = axis(areaHeight);
+  // The top label below the area's edge, with a little room above it.
+  const double extent = covering.top * kHeadroom;
   // The scale's labels sit left of the area, right-aligned to its tick marks.
   int labels = 0;
-  for (const AxisTick& tick : scaleTicks(extent, areaHeight)) {
+  for (const AxisTick& tick : covering.ticks) {
     labels = std::max(labels, fontMetrics().horizontalAdvance(QString::fromStdString(tick.label)));
   }
   const int left = kMargin + labels + kAxisTickLength + kMargin / 2;
@@ -299,7 +306,7 @@ void MotionPlot::paintScale(QPainter& painter, const PlotScale& plotScale) const
   const QRectF& area = plotScale.area;
   const QFontMetrics metrics = fontMetrics();
   const qreal right = area.left() - kAxisTickLength - kMargin / 2.0;
-  for (const AxisTick& tick : scaleTicks(plotScale.extent, area.height())) {
+  for (const AxisTick& tick : axis(area.height()).ticks) {
     const qreal y = std::round(plotScale.yOf(tick.value));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(QPointF(area.left() - kAxisTickLength, y), QPointF(area.left(), y));

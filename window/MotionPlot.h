@@ -75,8 +75,8 @@ class MotionPlot : public QWidget {
   // The part of the widget under the legend: all a tick may change.
   QRect band() const;
   PlotScale scale() const;
-  // The scale's ticks for `extent` on an area this tall.
-  std::vector<AxisTick> scaleTicks(double extent, double areaHeight) const;
+  // The scale in g for the values kept, on an area this tall.
+  CoveringScale axis(double areaHeight) const;
   // The rows the series and marks cover on `plotScale`, including the segment from the tick that
   // just left the window, which still shows at the left edge.
   QRect seriesRows(const PlotScale& plotScale, const MotionFrame* leaving) const;
