@@ -151,9 +151,13 @@ MainWindow::MainWindow(Preferences& preferences)
   help_ = new HelpMenu(*window_, *ui_->helpMenu, installedHelpPath());
   followLayoutTabOrder(*ui_->centralWidget);
   new EnterPressesDefault(*window_);
-  // Only a remembered geometry is fitted: otherwise the window takes its natural size and the
-  // window manager places it.
-  if (window_->restoreGeometry(preferences_.windowGeometry())) keepOnScreens(*window_);
+  // A remembered geometry is fitted to the screens; otherwise the window takes its natural size,
+  // as much of it as the screen has room for, and the window manager places it.
+  if (window_->restoreGeometry(preferences_.windowGeometry())) {
+    keepOnScreens(*window_);
+  } else {
+    takeNaturalSize(*window_);
+  }
   boundToScreens(*window_);
   new GeometryKeeper(window_.get(), preferences_);
 

@@ -19,9 +19,6 @@ namespace {
 constexpr std::array kPairsPerRow{4, 2};
 constexpr int kWidgetsPerPair = 2;
 constexpr int kFieldStretch = 1;
-// A window manager's title bar, until the window's own frame is known: a window that fits only
-// without it has its buttons below the screen's edge.
-constexpr int kAssumedTitleBar = 32;
 
 }  // namespace
 
@@ -97,7 +94,8 @@ void ReadoutRows::fit() {
   }
   const QScreen* screen = window_.screen();
   // The window manager's frame takes its share of the screen too; before it is known, or where
-  // it is thinner, at least a title bar's height.
+  // it is thinner, at least a title bar's height: a window that fits only without it has its
+  // buttons below the screen's edge.
   QSize frame = window_.frameGeometry().size() - window_.geometry().size();
   frame.setHeight(std::max(frame.height(), kAssumedTitleBar));
   const QSize room = screen != nullptr ? screen->availableGeometry().size() - frame : sizes.front();

@@ -346,6 +346,25 @@ INSTANTIATE_TEST_SUITE_P(Fonts, SmallScreen,
                                            FontCase{"a_20_pt_font", 20, false}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
+// A first start on the small screen opens the window as large as the screen has room for, not
+// at Qt's two thirds of it, which is the window's minimum there.
+TEST(FirstStart, TakesTheRoomASmallScreenHas) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+  QScreen* screen = smallScreen();
+  ASSERT_NE(screen, nullptr);
+  Preferences preferences;
+  MainWindow window(preferences);
+  QMainWindow& main = window.window();
+  main.setScreen(screen);
+  takeNaturalSize(main);
+  const QSize room = kSmallScreen - QSize(0, kAssumedTitleBar);
+  EXPECT_EQ(main.size(), main.sizeHint().boundedTo(room).expandedTo(contentMinimum(main)));
+  EXPECT_GT(main.height(), contentMinimum(main).height()) << "the plot gets the room there is";
+  EXPECT_LE(main.height(), room.height());
+}
+
 // On the usual screen, the window keeps the style's room: compact is for small screens only.
 TEST(UsualScreen, KeepsTheStylesRoom) {
   QTemporaryDir config;
