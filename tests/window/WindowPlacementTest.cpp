@@ -188,6 +188,20 @@ INSTANTIATE_TEST_SUITE_P(
 // another, and the plot's legend whole: the minimum comes from the content at the font and
 // scale in use. CTest runs this again at scale 2, where the readouts no longer fit the
 // offscreen screen's width in one row.
+// A config folder of its own, so no remembered window place leaks in.
+class OwnConfig : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(config.isValid());
+    ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+  }
+  QTemporaryDir config;
+};
+using MinimumSize = OwnConfig;
+using FirstStart = OwnConfig;
+using UsualScreen = OwnConfig;
+using HugeWindow = OwnConfig;
+
 // Every readout whole, beside its label, none over another, in its box; the plot's legend whole.
 void expectContentWithoutOverlap(const QMainWindow& main) {
   std::vector<QWidget*> readouts;
@@ -237,10 +251,7 @@ void showAtMinimum(QMainWindow& main, QScreen* screen) {
 // another, and the plot's legend whole: the minimum comes from the content at the font and
 // scale in use. CTest runs this again at scale 2, where the readouts no longer fit the
 // offscreen screen's width in one row.
-TEST(MinimumSize, ShowsTheContentWithoutOverlap) {
-  QTemporaryDir config;
-  ASSERT_TRUE(config.isValid());
-  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+TEST_F(MinimumSize, ShowsTheContentWithoutOverlap) {
   Preferences preferences;
   MainWindow window(preferences);
   QMainWindow& main = window.window();
@@ -348,10 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, SmallScreen,
 
 // A first start on the small screen opens the window as large as the screen has room for, not
 // at Qt's two thirds of it, which is the window's minimum there.
-TEST(FirstStart, TakesTheRoomASmallScreenHas) {
-  QTemporaryDir config;
-  ASSERT_TRUE(config.isValid());
-  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+TEST_F(FirstStart, TakesTheRoomASmallScreenHas) {
   QScreen* screen = smallScreen();
   ASSERT_NE(screen, nullptr);
   Preferences preferences;
@@ -366,10 +374,7 @@ TEST(FirstStart, TakesTheRoomASmallScreenHas) {
 }
 
 // On the usual screen, the window keeps the style's room: compact is for small screens only.
-TEST(UsualScreen, KeepsTheStylesRoom) {
-  QTemporaryDir config;
-  ASSERT_TRUE(config.isValid());
-  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+TEST_F(UsualScreen, KeepsTheStylesRoom) {
   Preferences preferences;
   MainWindow window(preferences);
   QMainWindow& main = window.window();
@@ -381,10 +386,7 @@ TEST(UsualScreen, KeepsTheStylesRoom) {
   }
 }
 
-TEST(MinimumSize, ARememberedGeometrySmallerThanTheContentOpensAtTheContentsMinimum) {
-  QTemporaryDir config;
-  ASSERT_TRUE(config.isValid());
-  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+TEST_F(MinimumSize, ARememberedGeometrySmallerThanTheContentOpensAtTheContentsMinimum) {
   QWidget small;
   small.setGeometry(20, 20, 400, 380);  // the fixed minimum of old, too narrow for the readouts
   Preferences preferences;
@@ -394,15 +396,6 @@ TEST(MinimumSize, ARememberedGeometrySmallerThanTheContentOpensAtTheContentsMini
   EXPECT_GE(window.window().width(), minimum.width());
   EXPECT_GE(window.window().height(), minimum.height());
 }
-
-class HugeWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(config.isValid());
-    ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
-  }
-  QTemporaryDir config;
-};
 
 TEST_F(HugeWindow, ARememberedGeometryOpensOnTheScreenAtLeastAtTheMinimum) {
   QWidget stretched;
