@@ -62,19 +62,19 @@ void PrintTo(const FontCase& c, std::ostream* os) {  // NOLINT(readability-ident
 class SmallScreen : public ::testing::TestWithParam<FontCase> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(config.isValid());
-    ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
-    usualFont = QApplication::font();
+    ASSERT_TRUE(config_.isValid());
+    ::setenv("XDG_CONFIG_HOME", config_.path().toStdString().c_str(), 1);
+    usualFont_ = QApplication::font();
     if (GetParam().points > 0) {
-      QFont larger = usualFont;
+      QFont larger = usualFont_;
       larger.setPointSizeF(GetParam().points);
       QApplication::setFont(larger);
     }
   }
-  void TearDown() override { QApplication::setFont(usualFont); }
+  void TearDown() override { QApplication::setFont(usualFont_); }
 
-  QTemporaryDir config;
-  QFont usualFont;
+  QTemporaryDir config_;
+  QFont usualFont_;
 };
 
 // The whole window, the buttons at its bottom included, on a 640 x 400 screen: the readouts in

@@ -58,10 +58,10 @@ class TwoScreens : public ::testing::Environment {
 class OwnConfig : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(config.isValid());
-    ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+    ASSERT_TRUE(config_.isValid());
+    ::setenv("XDG_CONFIG_HOME", config_.path().toStdString().c_str(), 1);
   }
-  QTemporaryDir config;
+  QTemporaryDir config_;
 };
 
 // Every readout whole, beside its label, none over another, in its box; the plot's legend whole.
