@@ -41,6 +41,7 @@ ControllerOrError buildLumiwand(Desktop& desktop, const LaunchOptions& options,
   if (!options.replayFile.empty()) {
     followReplayEnd(hardware, replayReadings, [source] { source->replayFinished(); });
   }
+  afterEachReading(hardware, [source] { source->checkRecording(); });
   // A controller that replaces another starts a new run, which the window shows as a first start
   // would: what it said about the last run's sensor, report and update check goes with it.
   for (const Notice topic : {Notice::kSensor, Notice::kReport, Notice::kUpdate}) {

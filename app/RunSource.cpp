@@ -38,6 +38,18 @@ void RunSource::recordingStopped() {
   show();
 }
 
+void RunSource::checkRecording() {
+  if (!recording_ || isRecordingTo(recordFile_)) return;
+  // The recorder logged why; the line and the menu must not go on as if it still wrote.
+  recordingStopped();
+  if (stoppedByItself_) stoppedByItself_();
+}
+
+void RunSource::whenRecordingStops(std::function<void()> stopped) {
+  stoppedByItself_ = std::move(stopped);
+  if (!recordFile_.empty() && !recording_ && stoppedByItself_) stoppedByItself_();
+}
+
 MotionRecording menuRecording(Desktop& desktop, const std::shared_ptr<RunSource>& source) {
   MotionRecording recording;
   recording.start = [&desktop, source](const std::string& path) {
@@ -52,6 +64,9 @@ MotionRecording menuRecording(Desktop& desktop, const std::shared_ptr<RunSource>
     desktop.log("Stopped recording motion; it is kept in " +
                 escapeControlCharacters(source->recordFile()));
     source->recordingStopped();
+  };
+  recording.whenStopped = [source](std::function<void()> stopped) {
+    source->whenRecordingStops(std::move(stopped));
   };
   return recording;
 }

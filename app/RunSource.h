@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,11 @@ class RunSource {
   void replayFinished();
   void recordingStarted(const std::string& file);
   void recordingStopped();
+  // Looks whether the recording still writes, after a reading; one that stopped by itself
+  // (a full disk) is said on the line and told to the stopped-listener.
+  void checkRecording();
+  // Called once the recording stops by itself, or at once when it has already stopped.
+  void whenRecordingStops(std::function<void()> stopped);
   const std::string& recordFile() const { return recordFile_; }
 
  private:
@@ -28,6 +34,7 @@ class RunSource {
   bool replayEnded_ = false;
   std::string recordFile_;
   bool recording_;
+  std::function<void()> stoppedByItself_;
 };
 
 // The menu's recording for a run: starts and stops the process's recording of the readings,

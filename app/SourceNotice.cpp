@@ -53,4 +53,13 @@ void followReplayEnd(BladeHardware& hardware, std::size_t readings, std::functio
   };
 }
 
+void afterEachReading(BladeHardware& hardware, std::function<void()> taken) {
+  hardware.getMotion = [inner = hardware.getMotion, taken = std::move(taken)](
+                           std::int32_t macType, std::int32_t structSize, std::int32_t* sample) {
+    const std::int32_t status = inner(macType, structSize, sample);
+    taken();
+    return status;
+  };
+}
+
 }  // namespace lumiwand

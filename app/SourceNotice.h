@@ -27,4 +27,7 @@ std::string sensorBackNotice(const std::string& name);
 // holds from then on).
 void followReplayEnd(BladeHardware& hardware, std::size_t readings, std::function<void()> ended);
 
+// Calls `taken` after every reading the tick takes, once the recorder has seen it.
+void afterEachReading(BladeHardware& hardware, std::function<void()> taken);
+
 }  // namespace lumiwand

@@ -45,6 +45,11 @@ struct MotionRecording {
   std::function<std::string(const std::string& path)> start;
   // Stops the recording; every whole line it wrote stays in the file.
   std::function<void()> stop;
+  // Hands over what to call, on the run loop, once the recording stops by itself (a write
+  // failed, the file grew to what a replay reads, or it became the file replayed), or at once
+  // when it has already stopped; never after stop(). Whoever offers to stop the recording then
+  // offers to start one again.
+  std::function<void(std::function<void()> stopped)> whenStopped{};
 };
 
 // Builds the controller once the desktop exists. An empty controller with a message refuses

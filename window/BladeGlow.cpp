@@ -11,7 +11,8 @@ constexpr int kFrameMs = 16;  // about 60 frames a second while the glow moves
 constexpr int kPreferredWidth = 320;
 constexpr int kPreferredHeight = 56;
 constexpr int kMinimumWidth = 160;
-constexpr int kMinimumHeight = 40;
+// Shorter than it likes where the screen is short: the picture scales, and stays clear.
+constexpr int kMinimumHeight = 24;
 constexpr qreal kDimmedOpacity = 0.35;
 constexpr int kMaxGlowAlpha = 230;
 // The picture's own proportions: a 320 x 40 drawing, the beam from x = 80 on.
@@ -24,7 +25,8 @@ BladeGlow::BladeGlow(QWidget* parent) : QWidget(parent), picture_(kBladePicture)
   setObjectName("blade");
   setAccessibleName("Blade picture");
   setToolTip("The blade: lit while it is on; it glows when a strike or hit flashes the keyboard");
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Its preferred height at most: the height a window has to spare goes to the plot.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
   frames_.setInterval(kFrameMs);
   connect(&frames_, &QTimer::timeout, this, &BladeGlow::animate);
   clock_.start();

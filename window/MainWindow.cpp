@@ -132,7 +132,7 @@ MainWindow::MainWindow(Preferences& preferences)
   f2bEdit_->setObjectName("f2b");
   for (QLineEdit* hidden : {f1bEdit_, f2bEdit_}) hidden->hide();
   for (QLineEdit* field : {ui_->f1, ui_->f2, ui_->f3, ui_->f3b}) sizeReadout(field);
-  new ReadoutRows(*window_, *ui_->motionBox);
+  new ReadoutRows(*window_, *ui_->motionBox, ui_->centralWidget);
   useFixedFont(debugUi_->debugBox);
 
   liveView_ = makeWindowLiveView(*ui_, preferences_.glowInWindow(),
@@ -151,9 +151,13 @@ MainWindow::MainWindow(Preferences& preferences)
   help_ = new HelpMenu(*window_, *ui_->helpMenu, installedHelpPath());
   followLayoutTabOrder(*ui_->centralWidget);
   new EnterPressesDefault(*window_);
-  // Only a remembered geometry is fitted: otherwise the window takes its natural size and the
-  // window manager places it.
-  if (window_->restoreGeometry(preferences_.windowGeometry())) keepOnScreens(*window_);
+  // A remembered geometry is fitted to the screens; otherwise the window takes its natural size,
+  // as much of it as the screen has room for, and the window manager places it.
+  if (window_->restoreGeometry(preferences_.windowGeometry())) {
+    keepOnScreens(*window_);
+  } else {
+    takeNaturalSize(*window_);
+  }
   boundToScreens(*window_);
   new GeometryKeeper(window_.get(), preferences_);
 

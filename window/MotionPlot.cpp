@@ -17,17 +17,23 @@ namespace {
 constexpr int kPreferredWidth = 420;
 constexpr int kPreferredHeight = 170;
 constexpr int kMinimumWidth = 240;
-constexpr int kMinimumHeight = 110;
+constexpr int kMinimumHeight = 72;
 constexpr int kMargin = 6;
 constexpr int kMarkRadius = 4;
 constexpr qreal kHeadroom = 1.1;
+// Labels a side of zero on a plot tall enough: a scale of 3 g for a 2.2 g swing, not 4 g.
+constexpr int kMostTicksPerSide = 3;
 constexpr int kFaintAlpha = 110;
 // A legend entry: a sample stroke this many margins long, then a margin, then the name.
 constexpr int kLegendStroke = 3;
 constexpr int kLegendGap = 2;
-// The plot always has room for a few lines of text below its legend: the scale's labels.
-constexpr int kMinimumScaleLines = 4;
+// The plot always has room for a few lines of text below its legend: the scale's labels, top,
+// zero and bottom, a line apart.
+constexpr int kMinimumScaleLines = 3;
 constexpr int kAxisTickLength = 4;
+// What a window takes around its plot, at most: where a one-line legend and this are wider than
+// the screen, the legend takes two lines.
+constexpr int kWindowAround = 32;
 
 QString marksLegend() { return QString::fromUtf8("\u25B3 swing  \u25C6 strike  \u25A0 hit"); }
 
@@ -83,12 +89,20 @@ bool MotionPlot::event(QEvent* event) {
 
 void MotionPlot::boundToScreen() {
   if (const QScreen* shown = screen()) setMaximumSize(shown->size());
+  // Whether the legend fits one line may differ on the new screen.
+  updateGeometry();
 }
 
 QSize MotionPlot::sizeHint() const { return {kPreferredWidth, kPreferredHeight}; }
 QSize MotionPlot::minimumSizeHint() const {
-  return {std::max(kMinimumWidth, legendWidth() + 2 * kMargin),
-          std::max(kMinimumHeight, legendHeight() + kMinimumScaleLines * fontMetrics().height())};
+  int legend = oneLineLegendWidth();
+  if (const QScreen* shown = screen();
+      shown != nullptr && legend > shown->availableGeometry().width() - kWindowAround) {
+    legend = std::max(seriesLegendWidth(), marksLegendWidth()) + 2 * kMargin;
+  }
+  const int width = std::max(kMinimumWidth, legend);
+  return {width, std::max(kMinimumHeight,
+                          legendHeightAt(width) + kMinimumScaleLines * fontMetrics().height())};
 }
 
 void MotionPlot::overrideSeriesColours(std::optional<SeriesColours> colours) {
@@ -154,16 +168,28 @@ void MotionPlot::clear() {
   update();
 }
 
-int MotionPlot::legendHeight() const { return fontMetrics().height() + kMargin; }
+bool MotionPlot::legendOnOneLine(int plotWidth) const { return plotWidth >= oneLineLegendWidth(); }
 
-int MotionPlot::legendWidth() const {
+int MotionPlot::legendHeightAt(int plotWidth) const {
+  return (legendOnOneLine(plotWidth) ? 1 : 2) * fontMetrics().height() + kMargin;
+}
+
+int MotionPlot::legendHeight() const { return legendHeightAt(width()); }
+
+int MotionPlot::seriesLegendWidth() const {
   const QFontMetrics metrics = fontMetrics();
   int width = 0;
   for (const Series& series : kSeries) {
     width += (kLegendStroke + 1) * kMargin + metrics.horizontalAdvance(series.name) +
              kLegendGap * kMargin;
   }
-  return width + metrics.horizontalAdvance(marksLegend());
+  return width;
+}
+
+int MotionPlot::marksLegendWidth() const { return fontMetrics().horizontalAdvance(marksLegend()); }
+
+int MotionPlot::oneLineLegendWidth() const {
+  return seriesLegendWidth() + marksLegendWidth() + 2 * kMargin;
 }
 
 QRect MotionPlot::band() const {
@@ -171,24 +197,29 @@ QRect MotionPlot::band() const {
   return {0, top, width(), height() - top};
 }
 
-std::vector<AxisTick> MotionPlot::scaleTicks(double extent, double areaHeight) const {
-  // As many ticks as leave a line of text between labels, on a plot short or tall.
-  for (int perSide = kMaxTicksPerSide; perSide > 1; --perSide) {
-    std::vector<AxisTick> ticks = gScaleTicks(extent, perSide);
-    if (ticks.size() < 2) return ticks;
-    const double apart = (ticks[0].value - ticks[1].value) / extent * areaHeight / 2;
-    if (apart >= fontMetrics().height()) return ticks;
+CoveringScale MotionPlot::axis(double areaHeight) const {
+  // As many ticks as leave a line of text between labels, on a plot short or tall; the top
+  // one at or above every value kept, so nothing is drawn beyond the outermost labels.
+  const double reach = model_.yExtent();
+  for (int perSide = kMostTicksPerSide; perSide > 1; --perSide) {
+    CoveringScale covering = gScaleCovering(reach, perSide);
+    if (covering.ticks.size() < 2) return covering;
+    const double apart = (covering.ticks[0].value - covering.ticks[1].value) /
+                         (covering.top * kHeadroom) * areaHeight / 2;
+    if (apart >= fontMetrics().height()) return covering;
   }
-  return gScaleTicks(extent, 1);
+  return gScaleCovering(reach, 1);
 }
 
 PlotScale MotionPlot::scale() const {
   const int top = legendHeight() + kMargin;
   const int areaHeight = height() - top - kMargin;
-  const double extent = model_.yExtent() * kHeadroom;
+  const CoveringScale covering = axis(areaHeight);
+  // The top label below the area's edge, with a little room above it.
+  const double extent = covering.top * kHeadroom;
   // The scale's labels sit left of the area, right-aligned to its tick marks.
   int labels = 0;
-  for (const AxisTick& tick : scaleTicks(extent, areaHeight)) {
+  for (const AxisTick& tick : covering.ticks) {
     labels = std::max(labels, fontMetrics().horizontalAdvance(QString::fromStdString(tick.label)));
   }
   const int left = kMargin + labels + kAxisTickLength + kMargin / 2;
@@ -247,7 +278,10 @@ void MotionPlot::paintBackdrop(const PlotScale& plotScale, const SeriesColours& 
     x += metrics.horizontalAdvance(series.name) + kLegendGap * kMargin;
   }
   painter.setPen(pal.color(QPalette::Text));
-  painter.drawText(x, kMargin + metrics.ascent(), marksLegend());
+  // Too narrow for one line: the marks go under the series.
+  const bool oneLine = legendOnOneLine(width());
+  painter.drawText(oneLine ? x : kMargin,
+                   kMargin + metrics.ascent() + (oneLine ? 0 : metrics.height()), marksLegend());
   if (plotScale.isEmpty()) return;
 
   // Straight horizontal lines need no antialiasing, and without it a dashed line is cheap.
@@ -272,7 +306,7 @@ void MotionPlot::paintScale(QPainter& painter, const PlotScale& plotScale) const
   const QRectF& area = plotScale.area;
   const QFontMetrics metrics = fontMetrics();
   const qreal right = area.left() - kAxisTickLength - kMargin / 2.0;
-  for (const AxisTick& tick : scaleTicks(plotScale.extent, area.height())) {
+  for (const AxisTick& tick : axis(area.height()).ticks) {
     const qreal y = std::round(plotScale.yOf(tick.value));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(QPointF(area.left() - kAxisTickLength, y), QPointF(area.left(), y));

@@ -62,14 +62,21 @@ class MotionPlot : public QWidget {
 
   bool isUniform() const;
   SeriesColours colours() const;
+  // The legend takes one line where the plot is as wide as that line, else two: the series,
+  // then the marks. The plot is never narrower than its legend's longer line, so the legend is
+  // never cut, and is on one line unless that line is wider than the screen.
+  bool legendOnOneLine(int plotWidth) const;
+  int legendHeightAt(int plotWidth) const;
   int legendHeight() const;
-  // The legend's width on one line: the plot is never narrower, so the legend is never cut.
-  int legendWidth() const;
+  int seriesLegendWidth() const;
+  int marksLegendWidth() const;
+  // The plot's width with the whole legend on one line, its margins included.
+  int oneLineLegendWidth() const;
   // The part of the widget under the legend: all a tick may change.
   QRect band() const;
   PlotScale scale() const;
-  // The scale's ticks for `extent` on an area this tall.
-  std::vector<AxisTick> scaleTicks(double extent, double areaHeight) const;
+  // The scale in g for the values kept, on an area this tall.
+  CoveringScale axis(double areaHeight) const;
   // The rows the series and marks cover on `plotScale`, including the segment from the tick that
   // just left the window, which still shows at the left edge.
   QRect seriesRows(const PlotScale& plotScale, const MotionFrame* leaving) const;

@@ -5,8 +5,11 @@
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <array>
+#include <optional>
 
+#include "window/LayoutDensity.h"
 #include "window/WindowPlacement.h"
 
 namespace lumiwand::qt {
@@ -19,15 +22,27 @@ constexpr int kFieldStretch = 1;
 
 }  // namespace
 
-std::size_t firstThatFits(const std::vector<int>& widths, int room) {
-  for (std::size_t i = 0; i < widths.size(); ++i) {
-    if (widths[i] <= room) return i;
+std::size_t firstThatFits(const std::vector<QSize>& sizes, const QSize& room) {
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    if (sizes[i].width() <= room.width() && sizes[i].height() <= room.height()) return i;
   }
-  return widths.empty() ? 0 : widths.size() - 1;
+  // Too tall anyway: the shortest of those as narrow as the screen hangs off it least.
+  std::optional<std::size_t> shortest;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    if (sizes[i].width() <= room.width() &&
+        (!shortest || sizes[i].height() < sizes[*shortest].height())) {
+      shortest = i;
+    }
+  }
+  return shortest.value_or(sizes.empty() ? 0 : sizes.size() - 1);
 }
 
-ReadoutRows::ReadoutRows(QWidget& window, QWidget& box)
-    : QObject(&box), window_(window), box_(box), grid_(nullptr) {
+ReadoutRows::ReadoutRows(QWidget& window, QWidget& box, QWidget* compactable)
+    : QObject(&box),
+      window_(window),
+      box_(box),
+      density_(compactable != nullptr ? std::make_unique<LayoutDensity>(*compactable) : nullptr),
+      grid_(nullptr) {
   QLayout* old = box.layout();
   int spacing = -1;
   QMargins margins;
@@ -47,20 +62,44 @@ ReadoutRows::ReadoutRows(QWidget& window, QWidget& box)
   fit();
 }
 
+ReadoutRows::~ReadoutRows() = default;
+
+bool ReadoutRows::compact() const { return density_ != nullptr && density_->compact(); }
+
 bool ReadoutRows::eventFilter(QObject* /*watched*/, QEvent* event) {
-  if (event->type() == QEvent::ScreenChangeInternal) fit();
+  // A window put on a screen before it was first shown hears of it only as it shows.
+  if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show) fit();
   return false;
 }
 
 void ReadoutRows::fit() {
-  const QScreen* screen = window_.screen();
-  std::vector<int> widths;
-  for (const int pairs : kPairsPerRow) {
-    arrange(pairs);
-    widths.push_back(contentMinimum(window_).width());
+  struct Arrangement {
+    int pairsPerRow;
+    bool compact;
+  };
+  std::vector<Arrangement> arrangements;
+  for (const bool compact : {false, true}) {
+    if (compact && density_ == nullptr) break;
+    for (const int pairs : kPairsPerRow) arrangements.push_back({pairs, compact});
   }
-  const int room = screen != nullptr ? screen->availableGeometry().width() : widths.front();
-  arrange(kPairsPerRow.at(firstThatFits(widths, room)));
+  const auto use = [this](const Arrangement& chosen) {
+    if (density_ != nullptr) density_->setCompact(chosen.compact);
+    arrange(chosen.pairsPerRow);
+  };
+  std::vector<QSize> sizes;
+  for (const Arrangement& arrangement : arrangements) {
+    use(arrangement);
+    // What the layouts need, not the minimum they set on the window for the arrangement before.
+    sizes.push_back(window_.minimumSizeHint());
+  }
+  const QScreen* screen = window_.screen();
+  // The window manager's frame takes its share of the screen too; before it is known, or where
+  // it is thinner, at least a title bar's height: a window that fits only without it has its
+  // buttons below the screen's edge.
+  QSize frame = window_.frameGeometry().size() - window_.geometry().size();
+  frame.setHeight(std::max(frame.height(), kAssumedTitleBar));
+  const QSize room = screen != nullptr ? screen->availableGeometry().size() - frame : sizes.front();
+  use(arrangements.at(firstThatFits(sizes, room)));
   if (window_.layout() != nullptr) window_.layout()->activate();
 }
 

@@ -76,6 +76,13 @@ QSize contentMinimum(const QWidget& window) {
   return window.minimumSizeHint().expandedTo(window.minimumSize());
 }
 
+void takeNaturalSize(QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (screen == nullptr) return;
+  const QSize room = screen->availableGeometry().size() - QSize(0, kAssumedTitleBar);
+  window.resize(window.sizeHint().boundedTo(room).expandedTo(contentMinimum(window)));
+}
+
 QRect placeOnScreens(const QRect& remembered, const QList<QRect>& screens, const QSize& minimum) {
   if (screens.isEmpty()) return remembered;
   const QRect* chosen = &screens.front();

@@ -33,6 +33,16 @@ void keepBeside(QWidget& panel, QWidget& window);
 // The size the window's content needs at least, at its font and scale now.
 QSize contentMinimum(const QWidget& window);
 
+// What a window manager's title bar takes of a screen's height, about, for a window whose
+// frame is not known yet.
+inline constexpr int kAssumedTitleBar = 32;
+
+// Sizes a top-level window not yet shown to its natural size (its size hint), no larger than
+// its screen's available area less a title bar, and never smaller than its content: Qt alone
+// opens a window at two thirds of a small screen at most, and on a 640 x 400 screen that is the
+// window's minimum, the plot squeezed to three labels.
+void takeNaturalSize(QWidget& window);
+
 // Keeps a top-level window no larger than all screens together, as screens come, go and change:
 // a window resized beyond them (by a tool, or a window manager that lets it) shows nothing more,
 // yet its buffers would grow with it. Never smaller than its content, though: a window whose

@@ -2,7 +2,9 @@
 // window's host does: the run's recording goes on in its file, and the new run starts with the
 // status line of a first start.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,6 +186,78 @@ TEST_F(SourceChange, TheMenuRecordsWhileTheRunGoesOnAndStoppingKeepsTheFile) {
   const ReplayParse parsed = parseReplayText(contentsOf(take), take.string());
   EXPECT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.readings.size(), 3u);
+}
+
+// A file that can take no more, as on a full disk: the file-size limit refuses every write past
+// `bytes` (EFBIG, the signal ignored as the program ignores it), until it goes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*previousSignal_)(int) = SIG_DFL;
+};
+
+TEST_F(SourceChange, ARecordingThatStopsByItselfIsSaidAndTheMenuIsTold) {
+  recordFile.clear();
+  dir.write("long.motion", "1 2 3\n4 5 6\n7 8 9\n10 11 12\n13 14 15\n");
+  ASSERT_EQ(replay("long.motion"), "");
+  int stopped = 0;
+  recording.whenStopped([&stopped] { ++stopped; });
+  ASSERT_EQ(recording.start(take.string()), "");
+  ticks(1);
+  ASSERT_EQ(contentsOf(take), "1 2 3\n");
+  EXPECT_EQ(stopped, 0) << "a recording that writes is not said to stop";
+
+  // The recorder's own line goes to standard error, which the limit would cut as well.
+  CaptureStderr();
+  {
+    const FileSizeLimit full(contentsOf(take).size() + 3);
+    ticks(1);
+  }
+  GetCapturedStderr();
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(desktop.notice(Notice::kSource),
+            "Replaying long.motion; recording stopped, kept in " + take.string());
+  EXPECT_EQ(contentsOf(take), "1 2 3\n") << "no line is left cut short";
+
+  ticks(2);
+  EXPECT_EQ(stopped, 1) << "said once";
+  EXPECT_EQ(contentsOf(take), "1 2 3\n");
+
+  // A new recording from the menu is a recording like the first, and stops quietly when asked.
+  ASSERT_EQ(recording.start(take.string()), "");
+  EXPECT_EQ(desktop.notice(Notice::kSource),
+            "Replaying long.motion; recording to " + take.string());
+  ticks(1);
+  recording.stop();
+  ticks(1);
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(contentsOf(take), "13 14 15\n");
+}
+
+TEST_F(SourceChange, ARecordingThatStoppedAsTheNewRunStartedIsToldAtOnce) {
+  ASSERT_EQ(replay("first.motion"), "");
+  ticks(1);
+  CaptureStderr();
+  ASSERT_EQ(replay("take.motion"), "");
+  GetCapturedStderr();
+  int stopped = 0;
+  recording.whenStopped([&stopped] { ++stopped; });
+  EXPECT_EQ(stopped, 1) << "the menu must not go on offering to stop it";
 }
 
 TEST_F(SourceChange, AFileTheMenuCannotRecordToIsRefusedAndChangesNothing) {

@@ -1,7 +1,8 @@
 """Replaying and recording from the window on the real app under Xvfb, through the
 accessibility tree: a replay that ends says so and plays again from its start at one click,
 and "Record Motion…" records the readings to a file picked in the save dialog until the same
-menu item stops it; the file replays."""
+menu item stops it; the file replays. A recording that stops by itself (the file can take no
+more) is said, and the menu offers to record again."""
 
 import time
 import unittest
@@ -26,6 +27,9 @@ MENU_ATTEMPTS = 3
 MENU_SHOW_SECONDS = 3.0
 # A replay that lasts while the test records from it: two minutes at 10 Hz.
 LONG_READINGS = 1200
+# A file that can take no more after a few dozen readings, as on a full disk: the process's
+# file-size limit (the program ignores the signal, so the write fails with EFBIG).
+FULL_AT_BYTES = 200
 
 
 def status_line(widgets):
@@ -45,10 +49,10 @@ class ReplayAndRecordTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.close()
 
-    def start(self, args):
+    def start(self, args, command_prefix=()):
         # A config folder of its own, so no remembered window place or preference leaks in.
         env = {"XDG_CONFIG_HOME": self.session.path("config-%d" % time.monotonic_ns())}
-        app = self.session.app(args=args, env=env).start()
+        app = self.session.app(args=args, env=env, command_prefix=command_prefix).start()
         self.addCleanup(app.stop)
         return app, self.session.widgets(app)
 
@@ -148,6 +152,22 @@ class ReplayAndRecordTest(unittest.TestCase):
         ui.do_action(widgets, widgets.find("OK", "push button", window=REFUSED_TITLE), "Press")
         self.wait_for_status(widgets, lambda text: text == "Replaying long.motion",
                              "still read 'Replaying long.motion'")
+
+    def test_a_recording_that_stops_by_itself_is_said_and_the_menu_records_again(self):
+        take = self.session.path("full-disk.motion")
+        app, widgets = self.start(["--replay", self.long, "--record", take],
+                                  ["prlimit", "--fsize=%d" % FULL_AT_BYTES, "--"])
+        app.wait_for_line(r"stopped recording motion to '.*full-disk\.motion': File too large$")
+        self.wait_for_status(
+            widgets, lambda text: text == "Replaying long.motion; recording stopped, kept in " + take,
+            "say the recording stopped and where it is kept")
+        lines = self.recorded_lines(take)
+        self.assertGreater(len(lines), 0)
+        for line in lines:
+            self.assertRegex(line, r"^\d+ 2 3$", "only whole readings are kept")
+        # The menu offers a new recording, not to stop one that no longer runs.
+        self.choose_from_menu(widgets, RECORD_COMMAND)
+        widgets.find(None, "text", window=SAVE_DIALOG)
 
 
 if __name__ == "__main__":

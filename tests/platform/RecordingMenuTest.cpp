@@ -4,6 +4,7 @@
 // controller that replaces the running one. On the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/startup/ControllerHost.h"
+#include "platform/qt/startup/RecordingMenu.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/SilentDesktopTest.h"
 #include "tests/support/StubDelegate.h"
@@ -78,6 +80,10 @@ struct RecordingFactory {
   std::vector<LaunchOptions> builtWith;
   std::vector<std::string> calls;
   std::string refuse;  // a path the recording refuses
+  // The last controller's word that its recording stopped by itself; set it has stopped before
+  // the host asks.
+  std::function<void()> stopped;
+  bool stoppedAlready = false;
 
   ControllerOrError operator()(Desktop&, const LaunchOptions& options) {
     builtWith.push_back(options);
@@ -88,6 +94,10 @@ struct RecordingFactory {
                             : std::string();
     };
     made.recording.stop = [this] { calls.emplace_back("stop"); };
+    made.recording.whenStopped = [this](std::function<void()> told) {
+      stopped = std::move(told);
+      if (stoppedAlready) stopped();
+    };
     return made;
   }
 };
@@ -156,6 +166,33 @@ TEST_F(HostRecordingTest, ARefusedFileLeavesTheRecordingUnderWayAsItWas) {
   running->stopRecording();
   EXPECT_EQ(factory.calls, (std::vector<std::string>{"start /root/take.motion", "stop"}));
   EXPECT_EQ(running->recordingFile(), "");
+}
+
+TEST_F(HostRecordingTest, ARecordingThatStopsByItselfGivesTheMenuBackItsStartAndGoesNoFurther) {
+  LaunchOptions launch;
+  launch.recordFile = "/tmp/first.motion";  // --record
+  auto running = host(launch);
+  QWidget window;
+  QAction action(&window);
+  const RecordingMenu menu(action, window, *running);
+  EXPECT_EQ(action.text().toStdString(), "Stop &Recording");
+
+  ASSERT_TRUE(factory.stopped);
+  factory.stopped();  // the disk is full
+  EXPECT_EQ(running->recordingFile(), "");
+  EXPECT_EQ(action.text().toStdString(), "&Record Motion\u2026");
+  ASSERT_EQ(replayAndWait(*running, "/rec/a.motion"), "");
+  EXPECT_EQ(factory.builtWith.back().recordFile, "") << "the next run starts no recording";
+  EXPECT_EQ(factory.calls, std::vector<std::string>{}) << "nothing is left to stop";
+
+  // A recording that stopped as the new run started (it became the file replayed) is told
+  // at once.
+  ASSERT_EQ(running->startRecording("/tmp/take.motion"), "");
+  EXPECT_EQ(running->recordingFile(), "/tmp/take.motion");
+  factory.stoppedAlready = true;
+  ASSERT_EQ(replayAndWait(*running, "/tmp/take.motion"), "");
+  EXPECT_EQ(running->recordingFile(), "");
+  EXPECT_EQ(action.text().toStdString(), "&Record Motion\u2026");
 }
 
 TEST(RecordingStatus, TheSensorInUseAndTheFileItsReadingsGoToAreSaidTogether) {

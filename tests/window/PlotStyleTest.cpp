@@ -80,6 +80,55 @@ TEST(GScaleValues, EachTickSitsAtItsLabelsCounts) {
   }
 }
 
+struct CoveringCase {
+  const char* name;
+  double reach;  // counts: the largest value or line the plot keeps
+  int perSide;
+  std::vector<std::string> labels;
+};
+
+// GoogleTest looks for this name.
+void PrintTo(const CoveringCase& c, std::ostream* out) {  // NOLINT(readability-identifier-naming)
+  *out << c.name;
+}
+
+class GScaleCovering : public ::testing::TestWithParam<CoveringCase> {};
+
+// A tilt of 2.2 g once peaked above a top label of "2 g": now the top label is at or above
+// every value, one step at most beyond the largest.
+TEST_P(GScaleCovering, TheOutermostLabelsEncloseEveryValue) {
+  const CoveringCase& c = GetParam();
+  const CoveringScale scale = gScaleCovering(c.reach, c.perSide);
+  std::vector<std::string> labels;
+  for (const AxisTick& tick : scale.ticks) labels.push_back(tick.label);
+  EXPECT_EQ(labels, c.labels);
+  ASSERT_FALSE(scale.ticks.empty());
+  EXPECT_DOUBLE_EQ(scale.ticks.front().value, scale.ticks.size() > 1 ? scale.top : 0.0);
+  if (scale.ticks.size() > 1) {
+    const double step = scale.ticks[0].value - scale.ticks[1].value;
+    EXPECT_GE(scale.top, std::abs(c.reach) - 1e-9) << "a value beyond the top label";
+    EXPECT_LT(scale.top - step, std::abs(c.reach)) << "a whole step to spare";
+    EXPECT_LE(static_cast<int>(scale.ticks.size()), 2 * std::max(c.perSide, 1) + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, GScaleCovering,
+    ::testing::Values(
+        CoveringCase{"the_demos_tilt", 228, 3, {"3 g", "2 g", "1 g", "0", "-1 g", "-2 g", "-3 g"}},
+        CoveringCase{"the_demos_tilt_on_a_short_plot", 228, 1, {"2.5 g", "0", "-2.5 g"}},
+        CoveringCase{"just_two_g", 2 * kG, 2, {"2 g", "1 g", "0", "-1 g", "-2 g"}},
+        CoveringCase{"at_rest", 32, 3, {"0.4 g", "0.2 g", "0", "-0.2 g", "-0.4 g"}},
+        CoveringCase{"a_little_past_one_g", 1.1 * kG, 2, {"2 g", "1 g", "0", "-1 g", "-2 g"}},
+        CoveringCase{
+            "negative_as_its_size", -228, 3, {"3 g", "2 g", "1 g", "0", "-1 g", "-2 g", "-3 g"}},
+        CoveringCase{"none_a_side_still_one", 228, 0, {"2.5 g", "0", "-2.5 g"}},
+        CoveringCase{"a_hard_hit", 30 * kG, 2, {"40 g", "20 g", "0", "-20 g", "-40 g"}},
+        CoveringCase{"nothing", 0, 2, {"0"}},
+        CoveringCase{"not_a_number", std::numeric_limits<double>::quiet_NaN(), 2, {"0"}},
+        CoveringCase{"infinite", std::numeric_limits<double>::infinity(), 2, {"0"}}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
 // --- The series' colours ---
 
 // A line or mark needs this contrast against its background to be made out (WCAG's non-text

@@ -1,24 +1,39 @@
 // A huge window cannot cost memory without bound: a remembered geometry is fitted to the screens
-// present, and the plot's buffers, which follow its size, never outgrow its screen. On the
-// offscreen platform.
+// present, and the plot's buffers, which follow its size, never outgrow its screen; the window
+// is never smaller than its content. On the offscreen platform, with a screen of its usual size
+// and a small one beside it (SmallScreenTest.cpp, in this suite too, looks at the small one).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/qt/Preferences.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/window/WindowFit.h"
 #include "window/MainWindow.h"
 #include "window/MotionPlot.h"
+#include "window/ReadoutRows.h"
 #include "window/WindowPlacement.h"
 
 namespace lumiwand::qt {
 namespace {
 
+using windowfit::expectContentWithoutOverlap;
+using windowfit::readoutsInOneRow;
+using windowfit::showAtMinimum;
+using HugeWindow = windowfit::OwnConfig;
+using MinimumSize = windowfit::OwnConfig;
+
+// The screens first: the application takes them as it starts.
+const auto* const kScreens = ::testing::AddGlobalTestEnvironment(new windowfit::TwoScreens);
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new lumiwand::testing::QtTestApplication<QApplication>);
 
@@ -146,53 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
 // another, and the plot's legend whole: the minimum comes from the content at the font and
 // scale in use. CTest runs this again at scale 2, where the readouts no longer fit the
 // offscreen screen's width in one row.
-TEST(MinimumSize, ShowsTheContentWithoutOverlap) {
-  QTemporaryDir config;
-  ASSERT_TRUE(config.isValid());
-  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+TEST_F(MinimumSize, ShowsTheContentWithoutOverlap) {
   Preferences preferences;
   MainWindow window(preferences);
   QMainWindow& main = window.window();
-  main.show();
-  main.resize(1, 1);
-  QCoreApplication::processEvents();
+  showAtMinimum(main, nullptr);
   EXPECT_EQ(main.size(), contentMinimum(main));
-
-  std::vector<QWidget*> readouts;
-  for (const char* name : {"f1Label", "f1", "f2Label", "f2", "f3Label", "f3", "f3bLabel", "f3b"}) {
-    auto* widget = main.findChild<QWidget*>(name);
-    ASSERT_NE(widget, nullptr) << name;
-    readouts.push_back(widget);
-  }
-  const auto* box = main.findChild<QWidget*>("motionBox");
-  ASSERT_NE(box, nullptr);
-  for (std::size_t i = 0; i < readouts.size(); ++i) {
-    const QWidget& one = *readouts[i];
-    EXPECT_GE(one.width(), one.minimumSizeHint().expandedTo(one.minimumSize()).width())
-        << one.objectName().toStdString() << " is squeezed";
-    EXPECT_TRUE(box->contentsRect().contains(one.geometry()))
-        << one.objectName().toStdString() << " hangs out of its box";
-    for (std::size_t j = i + 1; j < readouts.size(); ++j) {
-      EXPECT_FALSE(one.geometry().intersects(readouts[j]->geometry()))
-          << one.objectName().toStdString() << " overlaps "
-          << readouts[j]->objectName().toStdString();
-    }
-  }
-  const auto* plot = main.findChild<MotionPlot*>("motionPlot");
-  ASSERT_NE(plot, nullptr);
-  EXPECT_GE(plot->width(), plot->minimumSizeHint().width()) << "the legend is cut";
+  expectContentWithoutOverlap(main);
   // Where one row would make the window wider than the screen, the readouts take two.
   const int room = main.screen()->availableGeometry().width();
-  const bool oneRow = readouts.front()->y() == readouts.back()->y();
   if (main.width() > room) {
-    EXPECT_FALSE(oneRow) << main.width() << " wide on " << room;
+    EXPECT_FALSE(readoutsInOneRow(main)) << main.width() << " wide on " << room;
   }
 }
 
-TEST(MinimumSize, ARememberedGeometrySmallerThanTheContentOpensAtTheContentsMinimum) {
-  QTemporaryDir config;
-  ASSERT_TRUE(config.isValid());
-  ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
+TEST_F(MinimumSize, ARememberedGeometrySmallerThanTheContentOpensAtTheContentsMinimum) {
   QWidget small;
   small.setGeometry(20, 20, 400, 380);  // the fixed minimum of old, too narrow for the readouts
   Preferences preferences;
@@ -203,15 +186,6 @@ TEST(MinimumSize, ARememberedGeometrySmallerThanTheContentOpensAtTheContentsMini
   EXPECT_GE(window.window().height(), minimum.height());
 }
 
-class HugeWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(config.isValid());
-    ::setenv("XDG_CONFIG_HOME", config.path().toStdString().c_str(), 1);
-  }
-  QTemporaryDir config;
-};
-
 TEST_F(HugeWindow, ARememberedGeometryOpensOnTheScreenAtLeastAtTheMinimum) {
   QWidget stretched;
   stretched.setGeometry(-300, -300, kHuge, kHuge);
@@ -219,10 +193,13 @@ TEST_F(HugeWindow, ARememberedGeometryOpensOnTheScreenAtLeastAtTheMinimum) {
   preferences.setWindowGeometry(stretched.saveGeometry());
 
   MainWindow window(preferences);
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect placed(window.window().pos(), window.window().size());
+  // On one screen, whichever Qt restored it to; a content larger than the screen from its top
+  // left corner.
+  const QScreen* on = QGuiApplication::screenAt(placed.topLeft());
+  ASSERT_NE(on, nullptr) << placed.x() << "," << placed.y() << " is on no screen";
+  const QRect screen = on->availableGeometry();
   const QSize minimum = contentMinimum(window.window());
-  // On the screen; a content larger than the screen from its top left corner.
   EXPECT_TRUE(screen.contains(placed) || placed.topLeft() == screen.topLeft())
       << placed.width() << "x" << placed.height() << " at " << placed.x() << "," << placed.y();
   EXPECT_EQ(placed.width(), std::max(minimum.width(), screen.width()));

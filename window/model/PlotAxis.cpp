@@ -49,19 +49,48 @@ double stepFor(double reach, int perSide) {
   return 0;
 }
 
-}  // namespace
-
-std::vector<AxisTick> gScaleTicks(double extent, int perSide) {
-  const double reach = std::fabs(extent) / kCountsPerG;
-  const double step = std::isfinite(reach) ? stepFor(reach, std::max(perSide, 1)) : 0;
-  if (step == 0) return {{0, "0"}};
-  const int count = stepsWithin(reach, step);
+// The ticks at every step from `count` steps up down to `count` steps below zero.
+std::vector<AxisTick> ticksOf(double step, int count) {
   std::vector<AxisTick> ticks;
   for (int i = count; i >= -count; --i) {
     const double g = i * step;
     ticks.push_back({g * kCountsPerG, label(g)});
   }
   return ticks;
+}
+
+// How many steps reach to `reach` or past it.
+int stepsCovering(double reach, double step) {
+  return std::max(1, static_cast<int>(std::ceil(reach / step - kSlack)));
+}
+
+}  // namespace
+
+CoveringScale gScaleCovering(double reach, int perSide) {
+  const double g = std::fabs(reach) / kCountsPerG;
+  if (!std::isfinite(g) || g == 0) return {std::fabs(reach), {{0, "0"}}};
+  const int most = std::max(perSide, 1);
+  double step = 0;
+  for (int power = 0; power <= kLargestDecade && step == 0; ++power) {
+    for (const double round : kSteps) {
+      const double candidate = round * std::pow(kDecade, power);
+      if (stepsCovering(g, candidate) <= most) {
+        step = candidate;
+        break;
+      }
+    }
+  }
+  // Beyond every step: one tick a side at the reach itself would be no round number; zero only.
+  if (step == 0) return {std::fabs(reach), {{0, "0"}}};
+  const int count = stepsCovering(g, step);
+  return {count * step * kCountsPerG, ticksOf(step, count)};
+}
+
+std::vector<AxisTick> gScaleTicks(double extent, int perSide) {
+  const double reach = std::fabs(extent) / kCountsPerG;
+  const double step = std::isfinite(reach) ? stepFor(reach, std::max(perSide, 1)) : 0;
+  if (step == 0) return {{0, "0"}};
+  return ticksOf(step, stepsWithin(reach, step));
 }
 
 }  // namespace lumiwand

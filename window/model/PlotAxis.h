@@ -22,4 +22,14 @@ struct AxisTick {
 inline constexpr int kMaxTicksPerSide = 2;
 std::vector<AxisTick> gScaleTicks(double extent, int perSide = kMaxTicksPerSide);
 
+// A scale that covers values up to `reach` counts either way (its sign ignored): the finest
+// round step of which at most `perSide` (at least one) reach to `reach` or past it, and its
+// ticks from the top one, the first at or above `reach`, down to minus it. No value drawn on it
+// lies beyond its outermost labels. Just "0" at `reach` for a reach that is no number or none.
+struct CoveringScale {
+  double top = 0;  // in counts: the top tick's value
+  std::vector<AxisTick> ticks;
+};
+CoveringScale gScaleCovering(double reach, int perSide);
+
 }  // namespace lumiwand

@@ -70,8 +70,16 @@ std::string ControllerHost::build(const ControllerFactory& factory, const Launch
   controller_ = std::move(made.controller);
   findSensor_ = std::move(made.findSensor);
   recording_ = std::move(made.recording);
+  if (recording_.whenStopped) recording_.whenStopped([this] { recordingStoppedByItself(); });
   if (window_ != nullptr) handWindowTo(*controller_);
   return {};
+}
+
+void ControllerHost::recordingStoppedByItself() {
+  if (options_.recordFile.empty()) return;
+  // Later controllers start no recording of their own: the user starts the next one.
+  options_.recordFile.clear();
+  if (recordingStopped_) recordingStopped_();
 }
 
 void ControllerHost::handWindowTo(ApplicationDelegate& controller) {

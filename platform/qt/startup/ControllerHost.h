@@ -49,8 +49,11 @@ class ControllerHost : public ApplicationDelegate {
   std::string startRecording(const std::string& path);
   // Stops the recording; what it wrote stays in the file.
   void stopRecording();
-  // The file being recorded to, from --record or the menu; empty when none.
+  // The file being recorded to, from --record or the menu; empty when none, also once the
+  // recording stopped by itself (a full disk).
   const std::string& recordingFile() const { return options_.recordFile; }
+  // Called, on the window's thread, after a recording stopped by itself.
+  void onRecordingStopped(std::function<void()> stopped) { recordingStopped_ = std::move(stopped); }
   // What the factory printed instead of starting (a listing the user asked for), or empty.
   const std::string& output() const { return output_; }
   // Ends the controller before the window and the desktop it uses; a file still loading is
@@ -71,6 +74,7 @@ class ControllerHost : public ApplicationDelegate {
  private:
   std::string build(const ControllerFactory& factory, const LaunchOptions& options);
   void handWindowTo(ApplicationDelegate& controller);
+  void recordingStoppedByItself();
 
   ControllerPreparer preparer_;
   Desktop& desktop_;
@@ -80,6 +84,7 @@ class ControllerHost : public ApplicationDelegate {
   std::string output_;
   std::function<std::string()> findSensor_;
   MotionRecording recording_;
+  std::function<void()> recordingStopped_;
   // Last, so that it goes first: nothing it hands back may reach a host being destroyed.
   BackgroundPreparer background_;
 };

@@ -23,8 +23,11 @@ constexpr const char* kRefusedTitle = "Can't record motion";
 RecordingMenu::RecordingMenu(QAction& action, QWidget& window, ControllerHost& host)
     : QObject(&window), action_(action), window_(window), host_(host) {
   QObject::connect(&action_, &QAction::triggered, this, [this] { toggle(); });
+  host_.onRecordingStopped([this] { showState(); });
   showState();
 }
+
+RecordingMenu::~RecordingMenu() { host_.onRecordingStopped({}); }
 
 void RecordingMenu::toggle() {
   if (!host_.recordingFile().empty()) {

@@ -17,6 +17,9 @@ class RecordingMenu : public QObject {
  public:
   // action, window and host outlive this object.
   RecordingMenu(QAction& action, QWidget& window, ControllerHost& host);
+  ~RecordingMenu() override;
+  RecordingMenu(const RecordingMenu&) = delete;
+  RecordingMenu& operator=(const RecordingMenu&) = delete;
 
  private:
   void toggle();
