@@ -83,6 +83,7 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
   const ScopedProcessLog startLogInstalled(startLog);
   QCoreApplication::setApplicationName(kApplicationName);
   QCoreApplication::setApplicationVersion(build::kVersion);
+  declareUserTexts(desktopTexts());
 
   // --help and --version answer before the application object exists, which needs a display.
   // Anything else is parsed again below, once Qt has taken its own options (-platform, ...).
