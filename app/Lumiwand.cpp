@@ -280,7 +280,7 @@ bool Lumiwand::showStatus(std::int32_t status) {
   desktop_.offerDemo(false);
 
   if (reportButton != nullptr) {
-    reportButton->setTitle("Nothing to report");
+    reportButton->setTitle(kNothingToReportTitle);
     reportButton->setEnabled(false);
   }
   reportEnabled = false;
@@ -333,7 +333,7 @@ void Lumiwand::report() {
     }
     desktop_.showNotice(Notice::kReport, {});
     if (reportButton != nullptr) {
-      reportButton->setTitle("Thank you!");
+      reportButton->setTitle(kReportSentTitle);
       reportButton->setEnabled(false);
     }
     reportEnabled = false;

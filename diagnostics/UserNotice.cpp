@@ -29,10 +29,16 @@ constexpr const char* kReportInPanel = QT_TRANSLATE_NOOP(
     "No mail program took the report; copy its text from the debug panel into a message to %1");
 
 constexpr std::array kTexts{
-    UserText{kContext, kNoSensor},          UserText{kContext, kOpenFailed},
-    UserText{kContext, kReadFailed},        UserText{kContext, kLookupFailed},
-    UserText{kContext, kOtherFailure},      UserText{kContext, kReportHandingOffNotice},
-    UserText{kContext, kReportOnClipboard}, UserText{kContext, kReportInPanel},
+    UserText{kContext, kNoSensor},
+    UserText{kContext, kOpenFailed},
+    UserText{kContext, kReadFailed},
+    UserText{kContext, kLookupFailed},
+    UserText{kContext, kOtherFailure},
+    UserText{kContext, kReportHandingOffNotice},
+    UserText{kContext, kReportOnClipboard},
+    UserText{kContext, kReportInPanel},
+    UserText{"ReportButton", kNothingToReportTitle},
+    UserText{"ReportButton", kReportSentTitle},
 };
 
 }  // namespace

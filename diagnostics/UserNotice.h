@@ -18,6 +18,12 @@ std::string sensorNotice(std::int32_t status);
 inline constexpr const char* kReportHandingOffNotice =
     QT_TRANSLATE_NOOP("Notice", "Handing the report to your mail program…");
 
+// The report button's titles once nothing is left to report: after a good first reading, and
+// after the report went to a mail program.
+inline constexpr const char* kNothingToReportTitle =
+    QT_TRANSLATE_NOOP("ReportButton", "Nothing to report");
+inline constexpr const char* kReportSentTitle = QT_TRANSLATE_NOOP("ReportButton", "Thank you!");
+
 // What the status line says when no program took the error report, so the user can still send
 // it by hand; copied says whether its text made it onto the clipboard.
 std::string reportNotTakenNotice(std::string_view mailbox, bool copied);
