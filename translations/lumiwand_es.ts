@@ -653,6 +653,13 @@ Newest version: %2</source>
     </message>
 </context>
 <context>
+    <name>Sensor</name>
+    <message>
+        <source>the laptop&apos;s accelerometer (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ShortcutList</name>
     <message>
         <source>%1 (%2 window)</source>

@@ -11,6 +11,7 @@
 #include <QShortcut>
 
 #include "platform/qt/AlertBox.h"
+#include "platform/qt/UserTextTranslation.h"
 #include "ui_DebugPanel.h"
 #include "ui_MainWindow.h"
 #include "window/AboutBox.h"
@@ -278,9 +279,10 @@ void MainWindow::showPreferences() {
 }
 
 void MainWindow::showSensorInUse(const std::string& name) {
-  const QString text = name.empty() ? QCoreApplication::translate("MainWindow", "Sensor: none")
-                                    : QCoreApplication::translate("MainWindow", "Sensor: %1")
-                                          .arg(QString::fromStdString(name));
+  const QString text =
+      name.empty()
+          ? QCoreApplication::translate("MainWindow", "Sensor: none")
+          : QCoreApplication::translate("MainWindow", "Sensor: %1").arg(translatedUserQText(name));
   debugUi_->sensorInUse->setText(text);
   // A label's accessible name is its fixed title; a screen reader reads what it says here.
   debugUi_->sensorInUse->setAccessibleDescription(text);

@@ -56,25 +56,18 @@ std::vector<Matcher> buildMatchers() {
   return matchers;
 }
 
-// A part that is itself a whole declared text without placeholders (a gesture's name) is
-// translated as well.
-std::string translatedPart(const std::vector<Matcher>& matchers, const std::string& part) {
-  for (const Matcher& matcher : matchers) {
-    if (matcher.placeholderOrder.empty() && part == matcher.text.english) {
-      return QCoreApplication::translate(matcher.text.context, matcher.text.english).toStdString();
-    }
-  }
-  return part;
+const std::vector<Matcher>& matchers() {
+  // Declared before the first text is shown (start-up), read from then on.
+  static const std::vector<Matcher> built = buildMatchers();
+  return built;
 }
 
 }  // namespace
 
 std::string translatedUserText(const std::string& english) {
   if (english.empty()) return english;
-  // Declared before the first text is shown (start-up), read from then on.
-  static const std::vector<Matcher> matchers = buildMatchers();
   const QString text = QString::fromStdString(english);
-  for (const Matcher& matcher : matchers) {
+  for (const Matcher& matcher : matchers()) {
     const QRegularExpressionMatch match = matcher.pattern.match(text);
     if (!match.hasMatch()) continue;
     const QString translated =
@@ -84,8 +77,9 @@ std::string translatedUserText(const std::string& english) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const auto slot = static_cast<std::size_t>(matcher.placeholderOrder[i]);
       if (slot < parts.size()) {
-        parts[slot] =
-            translatedPart(matchers, match.captured(static_cast<int>(i) + 1).toStdString());
+        // A part that is itself one of the texts (a gesture's name, a sensor's label) is
+        // translated too; a part is always shorter than the whole, so this ends.
+        parts[slot] = translatedUserText(match.captured(static_cast<int>(i) + 1).toStdString());
       }
     }
     const std::vector<std::string_view> views(parts.begin(), parts.end());

@@ -29,6 +29,7 @@ constexpr std::array kDeclared{
     UserText{"MotionPlot", "Last gesture: %1"},
     UserText{"Gesture", "swing"},
     UserText{"Notice", "Left as it is"},
+    UserText{"Sensor", "the laptop's accelerometer (%1)"},
 };
 
 // A catalogue in memory, as a .qm would answer.
@@ -50,6 +51,8 @@ class GermanCatalogue : public QTranslator {
        "Installiert ist %1.\nDie neueste Ausgabe ist %2."},
       {{"MotionPlot", "Last gesture: %1"}, "Letzte Geste: %1"},
       {{"Gesture", "swing"}, "Schwung"},
+      {{"Notice", "Using %1"}, "Verwende %1"},
+      {{"Sensor", "the laptop's accelerometer (%1)"}, "den Beschleunigungssensor (%1)"},
   };
 };
 
@@ -101,8 +104,10 @@ TEST_F(UserTextTranslationTest, MatchesTheLongestTemplateAndCarriesThePartsOver)
       // A file name that looks like a placeholder or a word passes untouched.
       {"Replaying %1", "Wiedergabe von %1"},
       {"Replaying swing", "Wiedergabe von Schwung"},
+      {"Using the laptop's accelerometer (applesmc)",
+       "Verwende den Beschleunigungssensor (applesmc)"},
+      {"Using Pad", "Verwende Pad"},
       // Declared but untranslated, or never declared: as written.
-      {"Using Pad", "Using Pad"},
       {"Left as it is", "Left as it is"},
       {"Something the logic never declared", "Something the logic never declared"},
   };
