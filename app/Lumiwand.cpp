@@ -197,7 +197,7 @@ bool Lumiwand::showStatus(std::int32_t status) {
   desktop_.offerDemo(false);
 
   if (reportButton != nullptr) {
-    reportButton->setTitle("Nothing to report");
+    reportButton->setTitle(kNothingToReportTitle);
     reportButton->setEnabled(false);
   }
   reportEnabled = false;
@@ -229,7 +229,7 @@ void Lumiwand::report() {
   const std::string body = debugBox != nullptr ? debugBox->stringValue() : std::string();
   reportHandOff_.send(body, reportButton, [this] {
     if (reportButton != nullptr) {
-      reportButton->setTitle("Thank you!");
+      reportButton->setTitle(kReportSentTitle);
       reportButton->setEnabled(false);
     }
     reportEnabled = false;

@@ -2,13 +2,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "app/BladeHardware.h"
+#include "platform/UserText.h"
 
 namespace lumiwand {
 
-inline constexpr const char* kReplayEndedNotice = "Replay finished";
+inline constexpr const char* kReplayEndedNotice = QT_TRANSLATE_NOOP("Notice", "Replay finished");
 
 // What the status line says about where the motion comes from: "Replaying NAME" for a replay
 // ("Replay finished" once it ended), "Recording to FILE" for a recording, both joined when both
@@ -22,6 +24,9 @@ std::string sourceNotice(const std::string& replayFile, const std::string& recor
 std::string sensorInUseNotice(const std::string& name);
 std::string sensorLostNotice(const std::string& name);
 std::string sensorBackNotice(const std::string& name);
+
+// Every text above, for the window to translate where it shows them.
+std::span<const UserText> sourceNoticeTexts();
 
 // Calls `ended` once the tick has taken the last of a replay's `readings` readings (the last one
 // holds from then on).

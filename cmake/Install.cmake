@@ -4,11 +4,14 @@
 set(LUMIWAND_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/lumiwand)
 set(LUMIWAND_INSTALL_SOUNDS_DIR ${LUMIWAND_INSTALL_DATA_DIR}/sounds)
 set(LUMIWAND_INSTALL_MOTION_DIR ${LUMIWAND_INSTALL_DATA_DIR}/motion)
+set(LUMIWAND_INSTALL_TRANSLATIONS_DIR ${LUMIWAND_INSTALL_DATA_DIR}/translations)
 # What the program looks for beside itself; the desktop and the window read these as
-# LUMIWAND_SOUNDS_BESIDE_BINARY and LUMIWAND_DEMO_BESIDE_BINARY (lumiwand_buildinfo).
+# LUMIWAND_SOUNDS_BESIDE_BINARY, LUMIWAND_DEMO_BESIDE_BINARY and LUMIWAND_TRANSLATIONS_BESIDE_BINARY
+# (lumiwand_buildinfo).
 set(LUMIWAND_DATA_BESIDE_BINARY ../share/lumiwand)
 set(LUMIWAND_SOUNDS_BESIDE_BINARY ${LUMIWAND_DATA_BESIDE_BINARY}/sounds)
 set(LUMIWAND_DEMO_BESIDE_BINARY ${LUMIWAND_DATA_BESIDE_BINARY}/motion/demo.motion)
+set(LUMIWAND_TRANSLATIONS_BESIDE_BINARY ${LUMIWAND_DATA_BESIDE_BINARY}/translations)
 # The build tree has the installed shape: the program in <build>/bin, its data in
 # <build>/share/lumiwand, so a built program finds its sounds and demo as an installed one does.
 set(LUMIWAND_BUILD_BINARY_DIR ${CMAKE_BINARY_DIR}/bin)

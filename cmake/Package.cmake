@@ -28,9 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LUMIWAND_HOMEPAGE}")
 
-# Loaded at run time: the window-system plugins, the SVG icon engine, and xdg-open, which opens
-# the download page and the mail draft.
-set(lumiwand_runtime_parts "qt6-qpa-plugins, libqt6svg6, xdg-utils")
+# Loaded at run time: the window-system plugins, the SVG icon engine, xdg-open, which opens the
+# download page and the mail draft, and Qt's own translations of its standard dialogs and buttons.
+set(lumiwand_runtime_parts "qt6-qpa-plugins, libqt6svg6, xdg-utils, qt6-translations-l10n")
 find_program(LUMIWAND_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(LUMIWAND_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/Rgb.h"
+#include "platform/UserText.h"
 
 namespace lumiwand {
 
@@ -16,12 +17,12 @@ struct BladeColour {
 };
 
 inline constexpr std::array<BladeColour, 6> kBladeColours{{
-    {"blue", "Blue", {0x20, 0x60, 0xff}},
-    {"green", "Green", {0x10, 0xe0, 0x30}},
-    {"red", "Red", {0xff, 0x10, 0x10}},
-    {"purple", "Purple", {0x90, 0x20, 0xff}},
-    {"amber", "Amber", {0xff, 0x90, 0x00}},
-    {"white", "White", {0xff, 0xff, 0xff}},
+    {"blue", QT_TRANSLATE_NOOP("BladeColour", "Blue"), {0x20, 0x60, 0xff}},
+    {"green", QT_TRANSLATE_NOOP("BladeColour", "Green"), {0x10, 0xe0, 0x30}},
+    {"red", QT_TRANSLATE_NOOP("BladeColour", "Red"), {0xff, 0x10, 0x10}},
+    {"purple", QT_TRANSLATE_NOOP("BladeColour", "Purple"), {0x90, 0x20, 0xff}},
+    {"amber", QT_TRANSLATE_NOOP("BladeColour", "Amber"), {0xff, 0x90, 0x00}},
+    {"white", QT_TRANSLATE_NOOP("BladeColour", "White"), {0xff, 0xff, 0xff}},
 }};
 
 inline constexpr std::string_view kDefaultBladeColour = "blue";

@@ -12,6 +12,7 @@
 #include "platform/Controls.h"
 #include "platform/Impact.h"
 #include "platform/PropertyList.h"
+#include "platform/UserText.h"
 
 namespace lumiwand {
 
@@ -64,6 +65,10 @@ struct MotionFrame {
 
 // The answer to a hand-off: whether a program took the address, and if not, why, in words a
 // log line can carry.
+// Why a hand-off failed when the desktop says no more than that.
+inline constexpr const char* kUrlRefused =
+    QT_TRANSLATE_NOOP("HandOff", "the desktop could not open it");
+
 struct HandOff {
   bool taken = false;
   std::string why;
@@ -168,7 +173,7 @@ class Desktop {
   virtual void handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) {
     const bool taken = openUrl(url);
     const auto answer = std::move(done);
-    answer(HandOff{taken, taken ? std::string() : "the desktop could not open it"});
+    answer(HandOff{taken, taken ? std::string() : kUrlRefused});
   }
   // Puts a text on the clipboard; false when there is none.
   virtual bool copyToClipboard(const std::string& text) {

@@ -5,6 +5,7 @@
 LUMIWAND_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libpulse-dev libsndfile1-dev
   librsvg2-bin
   gettext

@@ -6,13 +6,16 @@
 #include <string_view>
 
 #include "platform/Desktop.h"
+#include "platform/UserText.h"
 
 namespace lumiwand {
 
 inline constexpr std::string_view kNoVersionInfoLine = "Couldn't access version info";
 inline constexpr std::string_view kVersionUrlLinePrefix = "versionURL: ";
-inline constexpr std::string_view kCheckingNotice = "Checking for updates…";
-inline constexpr std::string_view kUnreachableNotice = "Couldn't reach the version service";
+inline constexpr std::string_view kCheckingNotice =
+    QT_TRANSLATE_NOOP("Notice", "Checking for updates…");
+inline constexpr std::string_view kUnreachableNotice =
+    QT_TRANSLATE_NOOP("Notice", "Couldn't reach the version service");
 // How long the status line says that no list came: long enough to read, short enough not to
 // stand in for what the blade is doing.
 inline constexpr std::chrono::seconds kUnreachableNoticeTime{5};

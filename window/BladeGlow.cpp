@@ -23,8 +23,9 @@ constexpr qreal kBeamStart = 80.0 / 320.0;
 
 BladeGlow::BladeGlow(QWidget* parent) : QWidget(parent), picture_(kBladePicture) {
   setObjectName("blade");
-  setAccessibleName("Blade picture");
-  setToolTip("The blade: lit while it is on; it glows when a strike or hit flashes the keyboard");
+  setAccessibleName(tr("Blade picture"));
+  setToolTip(
+      tr("The blade: lit while it is on; it glows when a strike or hit flashes the keyboard"));
   // Its preferred height at most: the height a window has to spare goes to the plot.
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
   frames_.setInterval(kFrameMs);
@@ -85,8 +86,8 @@ void BladeGlow::animate() {
 }
 
 void BladeGlow::describe() {
-  QString text = lit_ ? "On" : "Off";
-  if (flashes_ > 0) text += QString(", %1 flashes so far").arg(flashes_);
+  QString text = lit_ ? tr("On") : tr("Off");
+  if (flashes_ > 0) text += tr(", %n flashes so far", nullptr, flashes_);
   setAccessibleDescription(text);
 }
 

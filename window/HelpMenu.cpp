@@ -15,6 +15,7 @@
 
 #include "platform/Log.h"
 #include "platform/qt/AlertBox.h"
+#include "platform/qt/UserTextTranslation.h"
 #include "window/ShortcutsDialog.h"
 
 namespace lumiwand::qt {
@@ -23,8 +24,17 @@ namespace {
 constexpr std::string_view kLogTopic = "help";
 // The README the Help menu opens, seen from the program's folder (cmake/Install.cmake).
 constexpr const char* kHelpBesideBinary = LUMIWAND_HELP_BESIDE_BINARY;
-constexpr const char* kProblemTitle = "Can't open the help";
-constexpr const char* kManualHint = "The manual is also there in a terminal: man lumiwand";
+constexpr const char* kContext = "HelpMenu";
+constexpr const char* kProblemTitle = QT_TRANSLATE_NOOP("HelpMenu", "Can't open the help");
+constexpr const char* kManualHint =
+    QT_TRANSLATE_NOOP("HelpMenu", "The manual is also there in a terminal: man lumiwand");
+constexpr const char* kHelpMissing = QT_TRANSLATE_NOOP(
+    "HelpMenu", "The help file %1 is missing; reinstalling Lumiwand puts it back");
+constexpr const char* kNotOpened = QT_TRANSLATE_NOOP("HelpMenu", "No program opened %1 (%2)");
+
+std::string translated(const char* text) {
+  return QCoreApplication::translate(kContext, text).toStdString();
+}
 // "Ctrl+?": the key most desktops give their list of shortcuts.
 const QKeySequence kShortcutsKey(Qt::CTRL | Qt::Key_Question);
 
@@ -35,7 +45,7 @@ void logLine(LogLevel level, const std::string& text) {
 HelpMenu::UrlHandOff desktopServices() {
   return [](const std::string& url, const std::function<void(const HandOff&)>& done) {
     const bool taken = QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
-    done(HandOff{taken, taken ? std::string() : "the desktop could not open it"});
+    done(HandOff{taken, taken ? std::string() : kUrlRefused});
   };
 }
 
@@ -50,8 +60,9 @@ HelpMenu::HelpMenu(QMainWindow& window, QMenu& helpMenu, std::string helpFile)
     : QObject(&window),
       window_(window),
       helpFile_(std::move(helpFile)),
-      help_(new QAction("Lumiwand &Help", &window)),
-      shortcuts_(new QAction("&Keyboard Shortcuts", &window)),
+      help_(new QAction(QCoreApplication::translate("HelpMenu", "Lumiwand &Help"), &window)),
+      shortcuts_(
+          new QAction(QCoreApplication::translate("HelpMenu", "&Keyboard Shortcuts"), &window)),
       handOff_(desktopServices()) {
   help_->setObjectName("actionHelp");
   help_->setShortcut(QKeySequence(Qt::Key_F1));
@@ -66,7 +77,7 @@ HelpMenu::HelpMenu(QMainWindow& window, QMenu& helpMenu, std::string helpFile)
   // As on other desktops; Qt itself only offers Alt for the menu bar.
   auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), &window);
   menuKey->setObjectName("menuKey");
-  menuKey->setWhatsThis("Open the first menu");
+  menuKey->setWhatsThis(QCoreApplication::translate("HelpMenu", "Open the first menu"));
   connect(menuKey, &QShortcut::activated, this, [this] { openFirstMenu(); });
 }
 
@@ -93,7 +104,7 @@ void HelpMenu::showShortcuts() {
 void HelpMenu::openHelp() {
   const QFileInfo file(QString::fromStdString(helpFile_));
   if (!file.isFile() || !file.isReadable()) {
-    helpNotOpened("The help file " + helpFile_ + " is missing; reinstalling Lumiwand puts it back");
+    helpNotOpened(kHelpMissing, helpFile_, {});
     return;
   }
   const std::string url = QUrl::fromLocalFile(file.absoluteFilePath()).toString().toStdString();
@@ -101,13 +112,15 @@ void HelpMenu::openHelp() {
   const QPointer<HelpMenu> alive(this);
   handOff_(url, [alive, url](const HandOff& result) {
     if (alive.isNull() || result.taken) return;
-    alive->helpNotOpened("No program opened " + url + " (" + result.why + ")");
+    alive->helpNotOpened(kNotOpened, url, result.why);
   });
 }
 
-void HelpMenu::helpNotOpened(const std::string& why) {
-  logLine(LogLevel::kError, "Help not opened. " + why);
-  showWarningBox(&window_, kProblemTitle, why + ".\n" + kManualHint);
+void HelpMenu::helpNotOpened(const char* pattern, const std::string& subject,
+                             const std::string& why) {
+  logLine(LogLevel::kError, "Help not opened. " + fillUserText(pattern, {subject, why}));
+  const std::string shown = fillUserText(translated(pattern), {subject, translatedUserText(why)});
+  showWarningBox(&window_, translated(kProblemTitle), shown + ".\n" + translated(kManualHint));
 }
 
 }  // namespace lumiwand::qt

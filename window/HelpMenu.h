@@ -36,7 +36,9 @@ class HelpMenu : public QObject {
   void showShortcuts();
   void openFirstMenu();
   // why: a sentence, without its full stop.
-  void helpNotOpened(const std::string& why);
+  // Logs the English text and shows it in the user's language; `pattern` takes the subject as
+  // %1 and why as %2.
+  void helpNotOpened(const char* pattern, const std::string& subject, const std::string& why);
 
   QMainWindow& window_;
   std::string helpFile_;

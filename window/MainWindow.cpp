@@ -11,6 +11,7 @@
 #include <QShortcut>
 
 #include "platform/qt/AlertBox.h"
+#include "platform/qt/UserTextTranslation.h"
 #include "ui_DebugPanel.h"
 #include "ui_MainWindow.h"
 #include "window/AboutBox.h"
@@ -34,8 +35,7 @@ constexpr const char* kIconResource = ":/lumiwand/lumiwand.svg";
 constexpr const char* kDemoBesideBinary = LUMIWAND_DEMO_BESIDE_BINARY;
 // Wide enough for the widest readout a tick writes ("-2147483648") in the fixed-width font.
 constexpr int kReadoutCharacters = 11;
-const QString kNoSensorInUse = QStringLiteral("Sensor: none");
-const QString kSensorInUsePrefix = QStringLiteral("Sensor: ");
+constexpr const char* kContext = "MainWindow";
 
 void useFixedFont(QWidget* widget) {
   widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -122,7 +122,7 @@ MainWindow::MainWindow(Preferences& preferences)
   for (const QKeySequence& key :
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
     auto* shortcut = new QShortcut(key, debugPanel_);
-    shortcut->setWhatsThis("Close the panel");
+    shortcut->setWhatsThis(QCoreApplication::translate("MainWindow", "Close the panel"));
     QObject::connect(shortcut, &QShortcut::activated, debugPanel_, &QWidget::hide);
   }
   new PanelWatcher(debugPanel_, ui_->debugButton);
@@ -257,7 +257,10 @@ void MainWindow::replay(const std::string& file) {
     liveView_->showLoading(false);
     if (problem.empty()) return;
     // The problem quotes the file's name and its bad line: outside text, shown as plain text.
-    showWarningBox(window_.get(), "Can't play this recording", problem);
+    showWarningBox(
+        window_.get(),
+        QCoreApplication::translate("MainWindow", "Can't play this recording").toStdString(),
+        problem);
   });
 }
 
@@ -281,7 +284,9 @@ void MainWindow::showPreferences() {
 
 void MainWindow::showSensorInUse(const std::string& name) {
   const QString text =
-      name.empty() ? kNoSensorInUse : kSensorInUsePrefix + QString::fromStdString(name);
+      name.empty()
+          ? QCoreApplication::translate("MainWindow", "Sensor: none")
+          : QCoreApplication::translate("MainWindow", "Sensor: %1").arg(translatedUserQText(name));
   debugUi_->sensorInUse->setText(text);
   // A label's accessible name is its fixed title; a screen reader reads what it says here.
   debugUi_->sensorInUse->setAccessibleDescription(text);

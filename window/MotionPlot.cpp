@@ -1,6 +1,7 @@
 #include "window/MotionPlot.h"
 
 #include <QAccessible>
+#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/qt/UserTextTranslation.h"
 #include "window/model/PlotAxis.h"
 
 namespace lumiwand::qt {
@@ -35,7 +37,19 @@ constexpr int kAxisTickLength = 4;
 // the screen, the legend takes two lines.
 constexpr int kWindowAround = 32;
 
-QString marksLegend() { return QString::fromUtf8("\u25B3 swing  \u25C6 strike  \u25A0 hit"); }
+QString marksLegend() {
+  return QString::fromUtf8("\u25B3 ") + MotionPlot::tr("swing") + QString::fromUtf8("  \u25C6 ") +
+         MotionPlot::tr("strike") + QString::fromUtf8("  \u25A0 ") + MotionPlot::tr("hit");
+}
+
+// "0.5 g" as the locale writes numbers: "0,5 g" in German; the model words it in English.
+QString localScaleLabel(const std::string& label) {
+  const QLocale locale;
+  QString shown = QString::fromStdString(label);
+  shown.replace(QLatin1Char('.'), locale.decimalPoint());
+  if (shown.startsWith(QLatin1Char('-'))) shown.replace(0, 1, locale.negativeSign());
+  return shown;
+}
 
 void drawMark(QPainter& painter, QPointF at, MarkKind kind) {
   const qreal r = kMarkRadius;
@@ -68,11 +82,11 @@ void drawMark(QPainter& painter, QPointF at, MarkKind kind) {
 
 MotionPlot::MotionPlot(QWidget* parent) : QWidget(parent) {
   setObjectName("motionPlot");
-  setAccessibleName("Motion plot");
-  setAccessibleDescription(QString::fromStdString(model_.describe()));
+  setAccessibleName(tr("Motion plot"));
+  setAccessibleDescription(translatedUserQText(model_.describe()));
   setToolTip(
-      "The last 10 seconds of roll, tilt, swing and jolt. Triangles mark swings, diamonds "
-      "strikes, squares hits; the faint lines are the levels that set them off.");
+      tr("The last 10 seconds of roll, tilt, swing and jolt. Triangles mark swings, diamonds "
+         "strikes, squares hits; the faint lines are the levels that set them off."));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   // Every pixel is painted here, so Qt need not draw the window's background behind it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -123,7 +137,7 @@ void MotionPlot::push(const MotionFrame& frame) {
   const MotionFrame leaving = full ? model_.at(0) : MotionFrame{};
   model_.push(frame);
   if (unchanged) return;
-  setAccessibleDescription(QString::fromStdString(model_.describe()));
+  setAccessibleDescription(translatedUserQText(model_.describe()));
   const PlotScale now = scale();
   const QRect rows = seriesRows(now, full ? &leaving : nullptr);
   // A new scale or new lines move everything under the legend.
@@ -164,7 +178,7 @@ void MotionPlot::clear() {
   model_.clear();
   tape_.reset();
   shownScale_ = PlotScale{};
-  setAccessibleDescription(QString::fromStdString(model_.describe()));
+  setAccessibleDescription(translatedUserQText(model_.describe()));
   update();
 }
 
@@ -180,7 +194,7 @@ int MotionPlot::seriesLegendWidth() const {
   const QFontMetrics metrics = fontMetrics();
   int width = 0;
   for (const Series& series : kSeries) {
-    width += (kLegendStroke + 1) * kMargin + metrics.horizontalAdvance(series.name) +
+    width += (kLegendStroke + 1) * kMargin + metrics.horizontalAdvance(seriesName(series)) +
              kLegendGap * kMargin;
   }
   return width;
@@ -220,7 +234,7 @@ PlotScale MotionPlot::scale() const {
   // The scale's labels sit left of the area, right-aligned to its tick marks.
   int labels = 0;
   for (const AxisTick& tick : covering.ticks) {
-    labels = std::max(labels, fontMetrics().horizontalAdvance(QString::fromStdString(tick.label)));
+    labels = std::max(labels, fontMetrics().horizontalAdvance(localScaleLabel(tick.label)));
   }
   const int left = kMargin + labels + kAxisTickLength + kMargin / 2;
   return PlotScale{.area = QRectF(left, top, width() - left - kMargin, areaHeight),
@@ -274,8 +288,8 @@ void MotionPlot::paintBackdrop(const PlotScale& plotScale, const SeriesColours& 
     painter.drawLine(x, y, x + kLegendStroke * kMargin, y);
     x += (kLegendStroke + 1) * kMargin;
     painter.setPen(pal.color(QPalette::Text));
-    painter.drawText(x, kMargin + metrics.ascent(), series.name);
-    x += metrics.horizontalAdvance(series.name) + kLegendGap * kMargin;
+    painter.drawText(x, kMargin + metrics.ascent(), seriesName(series));
+    x += metrics.horizontalAdvance(seriesName(series)) + kLegendGap * kMargin;
   }
   painter.setPen(pal.color(QPalette::Text));
   // Too narrow for one line: the marks go under the series.
@@ -310,7 +324,7 @@ void MotionPlot::paintScale(QPainter& painter, const PlotScale& plotScale) const
     const qreal y = std::round(plotScale.yOf(tick.value));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(QPointF(area.left() - kAxisTickLength, y), QPointF(area.left(), y));
-    const QString text = QString::fromStdString(tick.label);
+    const QString text = localScaleLabel(tick.label);
     const QRectF box(right - metrics.horizontalAdvance(text), y - metrics.height() / 2.0,
                      metrics.horizontalAdvance(text), metrics.height());
     painter.setPen(palette().color(QPalette::Text));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QPalette>
 #include <QPen>
 #include <QRectF>
+#include <QString>
 #include <array>
 #include <cstdint>
 
+#include "platform/UserText.h"
 #include "window/model/MotionPlotModel.h"
 
 namespace lumiwand::qt {
@@ -29,11 +32,20 @@ struct Series {
   std::int32_t MotionFrame::*value;
 };
 inline constexpr std::array kSeries{
-    Series{"Roll", 0x0072b2, 0x56b4e9, Qt::SolidLine, &MotionFrame::roll},
-    Series{"Tilt", 0xc2410c, 0xe69f00, Qt::DashLine, &MotionFrame::tilt},
-    Series{"Swing", 0x00785a, 0x3ecf8e, Qt::DotLine, &MotionFrame::swing},
-    Series{"Jolt", 0x303030, 0xe0e0e0, Qt::DashDotLine, &MotionFrame::jolt},
+    Series{QT_TRANSLATE_NOOP("MotionPlot", "Roll"), 0x0072b2, 0x56b4e9, Qt::SolidLine,
+           &MotionFrame::roll},
+    Series{QT_TRANSLATE_NOOP("MotionPlot", "Tilt"), 0xc2410c, 0xe69f00, Qt::DashLine,
+           &MotionFrame::tilt},
+    Series{QT_TRANSLATE_NOOP("MotionPlot", "Swing"), 0x00785a, 0x3ecf8e, Qt::DotLine,
+           &MotionFrame::swing},
+    Series{QT_TRANSLATE_NOOP("MotionPlot", "Jolt"), 0x303030, 0xe0e0e0, Qt::DashDotLine,
+           &MotionFrame::jolt},
 };
+
+// A series' name in the user's language, as the legend shows it.
+inline QString seriesName(const Series& series) {
+  return QCoreApplication::translate("MotionPlot", series.name);
+}
 
 // The colour of each series, in kSeries' order.
 using SeriesColours = std::array<QColor, kSeries.size()>;

@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -18,7 +20,14 @@ namespace {
 constexpr int kVolumeStep = 5;
 constexpr int kVolumePageStep = 25;
 
-QString volumeText(int volume) { return QString::number(volume) + " %"; }
+// The locale's digits and percent sign; "50 %" in English as before.
+QString volumeText(int volume) {
+  return QCoreApplication::translate("PreferencesDialog", "%1 %").arg(QLocale().toString(volume));
+}
+
+QString choiceLabel(const char* context, std::string_view label) {
+  return QCoreApplication::translate(context, std::string(label).c_str());
+}
 
 }  // namespace
 
@@ -26,7 +35,7 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
                                      const std::function<void()>& onChange, QWidget* parent)
     : QDialog(parent) {
   setObjectName("preferencesDialog");
-  setWindowTitle("Preferences");
+  setWindowTitle(tr("Preferences"));
 
   auto* volume = new QSlider(Qt::Horizontal, this);
   volume->setObjectName("soundVolume");
@@ -34,8 +43,8 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
   volume->setValue(preferences.soundVolume());
   volume->setSingleStep(kVolumeStep);
   volume->setPageStep(kVolumePageStep);
-  volume->setAccessibleName("Sound volume");
-  auto* volumeLabel = new QLabel("Sound &volume:", this);
+  volume->setAccessibleName(tr("Sound volume"));
+  auto* volumeLabel = new QLabel(tr("Sound &volume:"), this);
   volumeLabel->setBuddy(volume);
   auto* volumeValue = new QLabel(volumeText(volume->value()), this);
   volumeValue->setObjectName("soundVolumeValue");
@@ -47,47 +56,45 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences,
   volumeRow->addWidget(volume, 1);
   volumeRow->addWidget(volumeValue);
 
-  auto* flash = new QCheckBox("&Flash the keyboard light", this);
+  auto* flash = new QCheckBox(tr("&Flash the keyboard light"), this);
   flash->setObjectName("flashKeyboard");
-  flash->setAccessibleName("Flash the keyboard light");
+  flash->setAccessibleName(tr("Flash the keyboard light"));
   flash->setChecked(preferences.flashKeyboard());
-  auto* glow = new QCheckBox("&Glow in the window", this);
+  auto* glow = new QCheckBox(tr("&Glow in the window"), this);
   glow->setObjectName("glowInWindow");
-  glow->setAccessibleName("Glow in the window");
+  glow->setAccessibleName(tr("Glow in the window"));
   glow->setChecked(preferences.glowInWindow());
 
   auto* powerButton = new QComboBox(this);
   powerButton->setObjectName("controllerPowerButton");
-  powerButton->setAccessibleName("Controller power button");
+  powerButton->setAccessibleName(tr("Controller power button"));
   for (const auto& choice : kControllerButtonChoices) {
-    powerButton->addItem(
-        QString::fromUtf8(choice.label.data(), static_cast<qsizetype>(choice.label.size())),
-        choice.code);
+    powerButton->addItem(choiceLabel("ControllerButton", choice.label), choice.code);
   }
   powerButton->setCurrentIndex(powerButton->findData(preferences.controllerPowerButton()));
-  auto* powerButtonLabel = new QLabel("Controller &power button:", this);
+  auto* powerButtonLabel = new QLabel(tr("Controller &power button:"), this);
   powerButtonLabel->setBuddy(powerButton);
-  auto* rumble = new QCheckBox("&Rumble on strikes", this);
+  auto* rumble = new QCheckBox(tr("&Rumble on strikes"), this);
   rumble->setObjectName("rumbleOnStrikes");
-  rumble->setAccessibleName("Rumble on strikes");
+  rumble->setAccessibleName(tr("Rumble on strikes"));
   rumble->setChecked(preferences.rumbleOnStrikes());
 
   auto* colour = new QComboBox(this);
   colour->setObjectName("bladeColour");
-  colour->setAccessibleName("Blade colour");
+  colour->setAccessibleName(tr("Blade colour"));
   for (const auto& choice : kBladeColours) {
     colour->addItem(
-        QString::fromUtf8(choice.label.data(), static_cast<qsizetype>(choice.label.size())),
+        choiceLabel("BladeColour", choice.label),
         QString::fromLatin1(choice.key.data(), static_cast<qsizetype>(choice.key.size())));
   }
   const std::string_view currentColour = preferences.bladeColour().key;
   colour->setCurrentIndex(colour->findData(
       QString::fromLatin1(currentColour.data(), static_cast<qsizetype>(currentColour.size()))));
-  auto* colourLabel = new QLabel("Blade &colour:", this);
+  auto* colourLabel = new QLabel(tr("Blade &colour:"), this);
   colourLabel->setBuddy(colour);
-  auto* lightController = new QCheckBox("&Light the controller", this);
+  auto* lightController = new QCheckBox(tr("&Light the controller"), this);
   lightController->setObjectName("lightController");
-  lightController->setAccessibleName("Light the controller");
+  lightController->setAccessibleName(tr("Light the controller"));
   lightController->setChecked(preferences.lightController());
 
   auto* form = new QFormLayout;

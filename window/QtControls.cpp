@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "platform/qt/UserTextTranslation.h"
+
 namespace lumiwand::qt {
 
 void LineEditField::setStringValue(const std::string& text) {
@@ -25,7 +27,8 @@ void PlainTextField::setStringValue(const std::string& text) {
 std::string PlainTextField::stringValue() const { return edit_->toPlainText().toStdString(); }
 
 void PushButton::setTitle(const std::string& title) {
-  const QString text = QString::fromStdString(title);
+  // The logic names its titles in English; the user reads them in their language.
+  const QString text = translatedUserQText(title);
   button_->setText(text);
   button_->setAccessibleName(text);
 }

@@ -1,5 +1,6 @@
 #include "window/RecordingDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,10 +9,17 @@
 namespace lumiwand::qt {
 namespace {
 
+constexpr const char* kContext = "RecordingDialogs";
 const QString kRecordingSuffix = QStringLiteral("motion");
-const QString kRecordingsFilter = QStringLiteral("Motion recordings (*.motion)");
-const QString kAllFilesFilter = QStringLiteral("All files (*)");
 const QString kSuggestedName = QStringLiteral("my-swing.motion");
+
+QString recordingsFilter() {
+  return QCoreApplication::translate("RecordingDialogs", "Motion recordings (*.motion)");
+}
+QString allFilesFilter() {
+  return QCoreApplication::translate("RecordingDialogs", "All files (*)");
+}
+QString recordTitle() { return QCoreApplication::translate("RecordingDialogs", "Record Motion"); }
 
 }  // namespace
 
@@ -20,7 +28,7 @@ RecordingDialogStart openRecordingStart(const QString& shippedRecording) {
   const QString folder = !shippedRecording.isEmpty() && shipped.dir().exists()
                              ? shipped.absolutePath()
                              : QDir::homePath();
-  return RecordingDialogStart{folder, {kRecordingsFilter, kAllFilesFilter}};
+  return RecordingDialogStart{folder, {recordingsFilter(), allFilesFilter()}};
 }
 
 QString withRecordingSuffix(const QString& file) {
@@ -30,19 +38,21 @@ QString withRecordingSuffix(const QString& file) {
 
 QString chooseRecordingToOpen(QWidget* parent, const QString& shippedRecording) {
   const RecordingDialogStart start = openRecordingStart(shippedRecording);
-  return QFileDialog::getOpenFileName(parent, "Open Recording", start.folder,
-                                      start.filters.join(";;"));
+  return QFileDialog::getOpenFileName(
+      parent, QCoreApplication::translate("RecordingDialogs", "Open Recording"), start.folder,
+      start.filters.join(";;"));
 }
 
 QString chooseRecordingToWrite(QWidget* parent) {
   const QString chosen =
-      QFileDialog::getSaveFileName(parent, "Record Motion", QDir::home().filePath(kSuggestedName),
-                                   QStringList{kRecordingsFilter, kAllFilesFilter}.join(";;"));
+      QFileDialog::getSaveFileName(parent, recordTitle(), QDir::home().filePath(kSuggestedName),
+                                   QStringList{recordingsFilter(), allFilesFilter()}.join(";;"));
   QString file = withRecordingSuffix(chosen);
   // The dialog asked about replacing the name it was given, not the one with the suffix.
   if (file != chosen && QFileInfo::exists(file)) {
-    QMessageBox ask(QMessageBox::Question, "Record Motion",
-                    QString("%1 already exists. Replace it with the new recording?")
+    QMessageBox ask(QMessageBox::Question, recordTitle(),
+                    QCoreApplication::translate(
+                        "RecordingDialogs", "%1 already exists. Replace it with the new recording?")
                         .arg(QFileInfo(file).fileName()),
                     QMessageBox::Yes | QMessageBox::Cancel, parent);
     ask.setTextFormat(Qt::PlainText);  // a file name, never markup

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
@@ -14,6 +15,10 @@
 
 namespace lumiwand::qt {
 namespace {
+
+constexpr const char* kContext = "ShortcutList";
+
+QString translated(const char* text) { return QCoreApplication::translate(kContext, text); }
 
 QString shown(const QKeySequence& keys) { return keys.toString(QKeySequence::NativeText); }
 
@@ -29,7 +34,8 @@ QString plainText(QString text) {
 QString placed(const QString& action, const QWidget& widget, const QMainWindow& window) {
   const QWidget* home = widget.window();
   if (home == &window || home->windowTitle().isEmpty()) return action;
-  return action + " (" + home->windowTitle() + " window)";
+  return translated(QT_TRANSLATE_NOOP("ShortcutList", "%1 (%2 window)"))
+      .arg(action, home->windowTitle());
 }
 
 void addMenus(QMainWindow& window, std::vector<ShortcutRow>& rows) {
@@ -38,7 +44,8 @@ void addMenus(QMainWindow& window, std::vector<ShortcutRow>& rows) {
     if (menu == nullptr || !title->isVisible()) continue;
     const QString name = plainText(title->text());
     if (const QKeySequence mnemonic = QKeySequence::mnemonic(title->text()); !mnemonic.isEmpty()) {
-      rows.push_back({shown(mnemonic), "Open the " + name + " menu"});
+      rows.push_back({shown(mnemonic),
+                      translated(QT_TRANSLATE_NOOP("ShortcutList", "Open the %1 menu")).arg(name)});
     }
     for (const QAction* item : menu->actions()) {
       if (item->isSeparator() || !item->isVisible() || item->shortcut().isEmpty()) continue;
@@ -63,7 +70,9 @@ void addLabels(QMainWindow& window, std::vector<ShortcutRow>& rows) {
     if (mnemonic.isEmpty() || label->buddy() == nullptr) continue;
     QString name = plainText(label->text());
     if (name.endsWith(':')) name.chop(1);
-    rows.push_back({shown(mnemonic), placed("Go to " + name, *label, window)});
+    rows.push_back({shown(mnemonic),
+                    placed(translated(QT_TRANSLATE_NOOP("ShortcutList", "Go to %1")).arg(name),
+                           *label, window)});
   }
 }
 
@@ -90,11 +99,14 @@ std::vector<ShortcutRow> windowShortcuts(QMainWindow& window) {
   addLabels(window, rows);
   addDescribedShortcuts(window, false, rows);
   rows.push_back({shown(QKeySequence(Qt::Key_Enter)),
-                  "Press the focused button, or else the highlighted one"});
-  rows.push_back({shown(QKeySequence(Qt::Key_Space)), "Press the focused button or switch"});
+                  translated(QT_TRANSLATE_NOOP(
+                      "ShortcutList", "Press the focused button, or else the highlighted one"))});
+  rows.push_back(
+      {shown(QKeySequence(Qt::Key_Space)),
+       translated(QT_TRANSLATE_NOOP("ShortcutList", "Press the focused button or switch"))});
   rows.push_back(
       {shown(QKeySequence(Qt::Key_Tab)) + ", " + shown(QKeySequence(Qt::SHIFT | Qt::Key_Tab)),
-       "Go to the next or the previous control"});
+       translated(QT_TRANSLATE_NOOP("ShortcutList", "Go to the next or the previous control"))});
   return rows;
 }
 

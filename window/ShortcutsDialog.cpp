@@ -1,5 +1,6 @@
 #include "window/ShortcutsDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -25,10 +26,11 @@ QTableWidgetItem* cell(const QString& text) {
 ShortcutsDialog::ShortcutsDialog(QMainWindow& window)
     : QDialog(&window), window_(window), table_(new QTableWidget(0, 2, this)) {
   setObjectName("shortcutsDialog");
-  setWindowTitle("Keyboard Shortcuts");
+  setWindowTitle(QCoreApplication::translate("ShortcutsDialog", "Keyboard Shortcuts"));
   table_->setObjectName("shortcutsTable");
-  table_->setAccessibleName("Keyboard shortcuts");
-  table_->setHorizontalHeaderLabels({"Shortcut", "Action"});
+  table_->setAccessibleName(QCoreApplication::translate("ShortcutsDialog", "Keyboard shortcuts"));
+  table_->setHorizontalHeaderLabels({QCoreApplication::translate("ShortcutsDialog", "Shortcut"),
+                                     QCoreApplication::translate("ShortcutsDialog", "Action")});
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,6 +1,7 @@
 #include "window/StatusLine.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +11,7 @@
 namespace lumiwand::qt {
 namespace {
 
-constexpr const char* kLoadingText = "Loading…";
+constexpr const char* kLoadingText = QT_TRANSLATE_NOOP("StatusLine", "Loading…");
 constexpr const char* kJoiner = " — ";
 
 // The topics that answer something the user did, rather than say what the blade is doing.
@@ -42,21 +43,21 @@ StatusLine::StatusLine(QWidget* parent)
     : QWidget(parent),
       label_(makeLine("statusText", this)),
       actionLabel_(makeLine("actionText", this)),
-      demo_(new QPushButton("&Try the demo", this)),
-      again_(new QPushButton("Play &again", this)) {
+      demo_(new QPushButton(tr("&Try the demo"), this)),
+      again_(new QPushButton(tr("Play &again"), this)) {
   setObjectName("statusLine");
   actionLabel_->hide();
   demo_->setObjectName("tryDemoButton");
-  demo_->setAccessibleName("Try the demo");
-  demo_->setToolTip("Replay the recorded motion that ships with Lumiwand");
+  demo_->setAccessibleName(tr("Try the demo"));
+  demo_->setToolTip(tr("Replay the recorded motion that ships with Lumiwand"));
   demo_->hide();
   auto* lines = new QVBoxLayout;
   lines->setContentsMargins(0, 0, 0, 0);
   lines->addWidget(label_);
   lines->addWidget(actionLabel_);
   again_->setObjectName("playAgainButton");
-  again_->setAccessibleName("Play again");
-  again_->setToolTip("Replay the recording again from its start");
+  again_->setAccessibleName(tr("Play again"));
+  again_->setToolTip(tr("Replay the recording again from its start"));
   again_->hide();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +108,7 @@ QString StatusLine::actionText() const { return actionLabel_->text(); }
 void StatusLine::refresh() {
   QString state;
   if (loading_) {
-    state = QString::fromUtf8(kLoadingText);
+    state = QCoreApplication::translate("StatusLine", kLoadingText);
   } else if (!states_.empty()) {
     state = QString::fromStdString(states_.begin()->second);
     // The sensor in use and the file its readings go to both say what the run is doing.

@@ -54,9 +54,19 @@ double recordCountsPerG(std::string_view serviceName) {
   return entry != nullptr ? entry->recordCountsPerG : kSmcCountsPerG;
 }
 
+namespace {
+
+constexpr const char* kLaptopSensor =
+    QT_TRANSLATE_NOOP("Sensor", "the laptop's accelerometer (%1)");
+constexpr std::array kSensorLabelTexts{UserText{"Sensor", kLaptopSensor}};
+
+}  // namespace
+
 std::string laptopSensorLabel(std::string_view driverName) {
-  return "the laptop's accelerometer (" + std::string(driverName) + ")";
+  return fillUserText(kLaptopSensor, {driverName});
 }
+
+std::span<const UserText> sensorLabelTexts() { return kSensorLabelTexts; }
 
 std::optional<std::string_view> firstExisting(const SysfsTree& tree,
                                               std::span<const std::string_view> candidates) {

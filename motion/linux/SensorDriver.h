@@ -12,6 +12,7 @@
 #include "motion/linux/AxisScaling.h"
 #include "motion/linux/LiveSensor.h"
 #include "motion/linux/SysfsTree.h"
+#include "platform/UserText.h"
 
 namespace lumiwand::linux_sensors {
 
@@ -51,6 +52,8 @@ double recordCountsPerG(std::string_view serviceName);
 // What the window calls a sensor of the machine's own that a driver found, e.g. "the laptop's
 // accelerometer (applesmc)".
 std::string laptopSensorLabel(std::string_view driverName);
+// Its template, for the window to translate where it shows the label.
+std::span<const UserText> sensorLabelTexts();
 
 // The first of the candidate paths that exists in the tree, or nullopt.
 std::optional<std::string_view> firstExisting(const SysfsTree& tree,

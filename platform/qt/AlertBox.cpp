@@ -1,6 +1,7 @@
 #include "platform/qt/AlertBox.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -15,7 +16,7 @@
 namespace lumiwand::qt {
 namespace {
 
-constexpr const char* kFallbackDefaultTitle = "OK";
+constexpr const char* kFallbackDefaultTitle = QT_TRANSLATE_NOOP("Alert", "OK");
 constexpr const char* kWindowTitle = "Lumiwand";
 // QMessageBox's own name for the label that shows the informative text.
 constexpr const char* kInformativeLabelName = "qt_msgbox_informativelabel";
@@ -119,7 +120,10 @@ int runAlertBox(const AlertRequest& alert) {
   const bool noButtons =
       alert.defaultButton.empty() && alert.alternateButton.empty() && alert.otherButton.empty();
   QPushButton* defaultButton = addButton(
-      box, noButtons ? kFallbackDefaultTitle : alert.defaultButton, QMessageBox::AcceptRole);
+      box,
+      noButtons ? QCoreApplication::translate("Alert", kFallbackDefaultTitle).toStdString()
+                : alert.defaultButton,
+      QMessageBox::AcceptRole);
   QPushButton* alternateButton = addButton(box, alert.alternateButton, QMessageBox::RejectRole);
   QPushButton* otherButton = addButton(box, alert.otherButton, QMessageBox::ActionRole);
   if (defaultButton != nullptr) {

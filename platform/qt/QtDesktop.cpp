@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <array>
 #include <iterator>
 
 #include "BuildInfo.h"
@@ -25,6 +26,7 @@ class PropertyListDownloader {};
 }  // namespace lumiwand::qt
 #endif
 #include "platform/qt/QtTimer.h"
+#include "platform/qt/UserTextTranslation.h"
 
 namespace lumiwand::qt {
 namespace {
@@ -32,8 +34,22 @@ namespace {
 constexpr const char* kSoundsBesideBinary = LUMIWAND_SOUNDS_BESIDE_BINARY;
 constexpr auto kSoundBankSize = std::size(kSoundBankNames);
 constexpr const char* kOpener = "xdg-open";
-constexpr const char* kSoundOffNotice =
-    "Sound is off: no sound device answers, or the sound server went away";
+constexpr const char* kSoundOffNotice = QT_TRANSLATE_NOOP(
+    "Notice", "Sound is off: no sound device answers, or the sound server went away");
+constexpr const char* kInvalidUrl = QT_TRANSLATE_NOOP("HandOff", "the address is not a valid URL");
+constexpr const char* kNoOpener =
+    QT_TRANSLATE_NOOP("HandOff", "no xdg-open on PATH (install xdg-utils)");
+constexpr const char* kOpenerCrashed = QT_TRANSLATE_NOOP("HandOff", "xdg-open crashed");
+constexpr const char* kOpenerFailed = QT_TRANSLATE_NOOP(
+    "HandOff", "xdg-open exited with status %1 (no program for this kind of address)");
+constexpr const char* kOpenerNotStarted =
+    QT_TRANSLATE_NOOP("HandOff", "xdg-open could not be started: %1");
+constexpr std::array kDesktopTexts{
+    UserText{"Notice", kSoundOffNotice},    UserText{"HandOff", kUrlRefused},
+    UserText{"HandOff", kInvalidUrl},       UserText{"HandOff", kNoOpener},
+    UserText{"HandOff", kOpenerCrashed},    UserText{"HandOff", kOpenerFailed},
+    UserText{"HandOff", kOpenerNotStarted},
+};
 
 // The mail program that xdg-open starts outlives the hand-off, in the background or in the
 // foreground: it must not write into pipes nobody reads (a helper that writes endlessly would
@@ -98,7 +114,14 @@ std::unique_ptr<Timer> QtDesktop::scheduleRepeatingTimer(std::chrono::millisecon
   return startRepeatingTimer(interval, std::move(action));
 }
 
-int QtDesktop::runAlert(const AlertRequest& alert) { return runAlertBox(alert); }
+int QtDesktop::runAlert(const AlertRequest& alert) {
+  AlertRequest shown = alert;
+  for (std::string* text : {&shown.messageText, &shown.defaultButton, &shown.alternateButton,
+                            &shown.otherButton, &shown.informativeText, &shown.detailText}) {
+    *text = translatedUserText(*text);
+  }
+  return runAlertBox(shown);
+}
 
 void QtDesktop::beep() { QApplication::beep(); }
 
@@ -141,9 +164,9 @@ void QtDesktop::showNotice(Notice topic, const std::string& text) {
   if (text.empty()) {
     notices_.erase(topic);
   } else {
-    notices_[topic] = text;
+    notices_[topic] = translatedUserText(text);
   }
-  if (view_ != nullptr) view_->showNotice(topic, text);
+  if (view_ != nullptr) view_->showNotice(topic, text.empty() ? text : notices_[topic]);
 }
 
 void QtDesktop::showMotion(const MotionFrame& frame) {
@@ -198,12 +221,12 @@ bool QtDesktop::copyToClipboard(const std::string& text) {
 
 void QtDesktop::handOffUrl(const std::string& url, std::function<void(const HandOff&)> done) {
   if (!isValidUrl(url)) {
-    done(HandOff{false, "the address is not a valid URL"});
+    done(HandOff{false, kInvalidUrl});
     return;
   }
   const QString opener = QStandardPaths::findExecutable(kOpener);
   if (opener.isEmpty()) {
-    done(HandOff{false, "no xdg-open on PATH (install xdg-utils)"});
+    done(HandOff{false, kNoOpener});
     return;
   }
   // xdg-open answers only through its exit status, so it runs as a child we watch without
@@ -221,10 +244,9 @@ void QtDesktop::handOffUrl(const std::string& url, std::function<void(const Hand
   QObject::connect(process, &QProcess::finished, process,
                    [finish, process](int code, QProcess::ExitStatus status) {
                      if (status != QProcess::NormalExit) {
-                       finish(HandOff{false, "xdg-open crashed"});
+                       finish(HandOff{false, kOpenerCrashed});
                      } else if (code != 0) {
-                       finish(HandOff{false, "xdg-open exited with status " + std::to_string(code) +
-                                                 " (no program for this kind of address)"});
+                       finish(HandOff{false, fillUserText(kOpenerFailed, {std::to_string(code)})});
                      } else {
                        finish(HandOff{true, {}});
                      }
@@ -234,7 +256,7 @@ void QtDesktop::handOffUrl(const std::string& url, std::function<void(const Hand
       process, &QProcess::errorOccurred, process, [finish, process](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         finish(HandOff{false,
-                       "xdg-open could not be started: " + process->errorString().toStdString()});
+                       fillUserText(kOpenerNotStarted, {process->errorString().toStdString()})});
         process->deleteLater();
       });
   QTimer::singleShot(kHandOffBoundMs, process, [this, finish] {
@@ -244,5 +266,7 @@ void QtDesktop::handOffUrl(const std::string& url, std::function<void(const Hand
   });
   process->start(opener, {QString::fromStdString(url)});
 }
+
+std::span<const UserText> desktopTexts() { return kDesktopTexts; }
 
 }  // namespace lumiwand::qt

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -52,6 +53,10 @@ inline constexpr int kHandOffBoundMs = 10'000;
 
 // The desktop services on Qt Widgets and the desktop's sound server. Needs a QApplication for
 // alerts and a QCoreApplication for everything else; lives on its thread.
+// The texts the desktop services word for the logic (hand-off failures, the sound notice), for
+// start-up to declare with the logic's own.
+std::span<const UserText> desktopTexts();
+
 class QtDesktop final : public Desktop {
  public:
   explicit QtDesktop(const DesktopOptions& options);

@@ -30,6 +30,9 @@ def bank_files():
 
 SOUND_FILES = bank_files()
 MOTION_FILES = ["demo.motion", "rest.motion", "LICENSE", "README.md"]
+# One compiled catalogue per catalogue kept in translations/.
+TRANSLATION_FILES = sorted(ts.with_suffix(".qm").name
+                           for ts in (SOURCE_DIR / "translations").glob("lumiwand_*.ts"))
 
 SMALL_ICON_SIZES = [16, 22, 24]
 ICON_SIZES = SMALL_ICON_SIZES + [32, 48, 64, 128, 256]
@@ -52,7 +55,8 @@ EXPECTED_FILES = sorted(
      f"{DOC_DIR}/README.md"] +
     [f"{ICON_THEME}/{size}x{size}/apps/{APP_ID}.png" for size in ICON_SIZES] +
     [f"share/lumiwand/sounds/{name}" for name in SOUND_FILES] +
-    [f"share/lumiwand/motion/{name}" for name in MOTION_FILES])
+    [f"share/lumiwand/motion/{name}" for name in MOTION_FILES] +
+    [f"share/lumiwand/translations/{name}" for name in TRANSLATION_FILES])
 
 # Generous bounds: the machine is small and shared; none of these is a speed target.
 START_DEADLINE_S = 60

@@ -1,20 +1,43 @@
 #include "window/model/MotionPlotModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
 namespace lumiwand {
 namespace {
 
+constexpr const char* kContext = "MotionPlot";
+constexpr const char* kNoMotion = QT_TRANSLATE_NOOP("MotionPlot", "No motion yet");
+constexpr const char* kNoGesture =
+    QT_TRANSLATE_NOOP("MotionPlot", "Roll %1, tilt %2, swing %3, jolt %4; no gesture yet");
+constexpr const char* kJustNow = QT_TRANSLATE_NOOP(
+    "MotionPlot", "Roll %1, tilt %2, swing %3, jolt %4; last gesture: %5, just now");
+constexpr const char* kUnderASecond = QT_TRANSLATE_NOOP(
+    "MotionPlot", "Roll %1, tilt %2, swing %3, jolt %4; last gesture: %5, under a second ago");
+constexpr const char* kOneSecond = QT_TRANSLATE_NOOP(
+    "MotionPlot", "Roll %1, tilt %2, swing %3, jolt %4; last gesture: %5, 1 second ago");
+constexpr const char* kSeconds = QT_TRANSLATE_NOOP(
+    "MotionPlot", "Roll %1, tilt %2, swing %3, jolt %4; last gesture: %5, %6 seconds ago");
+constexpr const char* kHit = QT_TRANSLATE_NOOP("Gesture", "hit");
+constexpr const char* kStrike = QT_TRANSLATE_NOOP("Gesture", "strike");
+constexpr const char* kSwing = QT_TRANSLATE_NOOP("Gesture", "swing");
+
+constexpr std::array kTexts{
+    UserText{kContext, kNoMotion},     UserText{kContext, kNoGesture}, UserText{kContext, kJustNow},
+    UserText{kContext, kUnderASecond}, UserText{kContext, kOneSecond}, UserText{kContext, kSeconds},
+    UserText{"Gesture", kHit},         UserText{"Gesture", kStrike},   UserText{"Gesture", kSwing},
+};
+
 constexpr std::uint64_t kTicksPerSecond = 10;
 // The plot never zooms in further than this, so the rest noise of a sensor stays small.
 constexpr double kMinimumExtent = 32.0;
 
 const char* gestureName(const MotionFrame& frame) {
-  if (frame.impact == Impact::kHit) return "hit";
-  if (frame.impact == Impact::kStrike) return "strike";
-  if (frame.swung) return "swing";
+  if (frame.impact == Impact::kHit) return kHit;
+  if (frame.impact == Impact::kStrike) return kStrike;
+  if (frame.swung) return kSwing;
   return nullptr;
 }
 
@@ -66,18 +89,26 @@ double MotionPlotModel::yExtent() const {
 }
 
 std::string MotionPlotModel::describe() const {
-  if (empty()) return "No motion yet";
+  if (empty()) return kNoMotion;
   const MotionFrame& f = latest();
-  std::string text = "Roll " + std::to_string(f.roll) + ", tilt " + std::to_string(f.tilt) +
-                     ", swing " + std::to_string(f.swing) + ", jolt " + std::to_string(f.jolt);
-  if (lastGesture_.empty()) return text + "; no gesture yet";
+  const std::string roll = std::to_string(f.roll);
+  const std::string tilt = std::to_string(f.tilt);
+  const std::string swing = std::to_string(f.swing);
+  const std::string jolt = std::to_string(f.jolt);
+  if (lastGesture_.empty()) return fillUserText(kNoGesture, {roll, tilt, swing, jolt});
   const std::uint64_t ticksAgo = pushed_ - lastGestureTick_;
   const std::uint64_t secondsAgo = ticksAgo / kTicksPerSecond;
-  text += "; last gesture: " + lastGesture_;
-  if (ticksAgo == 0) return text + ", just now";
-  if (secondsAgo == 0) return text + ", under a second ago";
-  return text + ", " + std::to_string(secondsAgo) + (secondsAgo == 1 ? " second" : " seconds") +
-         " ago";
+  const char* pattern = kSeconds;
+  if (ticksAgo == 0) {
+    pattern = kJustNow;
+  } else if (secondsAgo == 0) {
+    pattern = kUnderASecond;
+  } else if (secondsAgo == 1) {
+    pattern = kOneSecond;
+  }
+  return fillUserText(pattern, {roll, tilt, swing, jolt, lastGesture_, std::to_string(secondsAgo)});
 }
+
+std::span<const UserText> motionPlotTexts() { return kTexts; }
 
 }  // namespace lumiwand

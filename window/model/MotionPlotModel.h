@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/UserText.h"
 
 namespace lumiwand {
 
@@ -44,6 +46,7 @@ class MotionPlotModel {
   double yExtent() const;
 
   // A sentence for screen readers: the latest values and the last gesture, with its age.
+  // English, from the texts motionPlotTexts() declares; the window shows it translated.
   std::string describe() const;
 
  private:
@@ -55,5 +58,8 @@ class MotionPlotModel {
   std::uint64_t lastGestureTick_ = 0;
   std::string lastGesture_;
 };
+
+// Every text describe() words, for the window to translate where it shows them.
+std::span<const UserText> motionPlotTexts();
 
 }  // namespace lumiwand

@@ -18,6 +18,7 @@
 #include "platform/qt/startup/ControllerHost.h"
 #include "platform/qt/startup/RecordingMenu.h"
 #include "platform/qt/startup/SensorArrivalWatch.h"
+#include "platform/qt/startup/Translations.h"
 #include "window/HelpMenu.h"
 #include "window/MainWindow.h"
 
@@ -83,14 +84,21 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
   const ScopedProcessLog startLogInstalled(startLog);
   QCoreApplication::setApplicationName(kApplicationName);
   QCoreApplication::setApplicationVersion(build::kVersion);
+  declareUserTexts(desktopTexts());
 
   // --help and --version answer before the application object exists, which needs a display.
   // Anything else is parsed again below, once Qt has taken its own options (-platform, ...).
-  if (const CommandLineResult early =
-          parseCommandLine(argumentList(argc, argv), build::kVersionUrl);
-      const auto* print = std::get_if<PrintAndExit>(&early)) {
-    printToStandardOutput(print->text);
-    return EXIT_SUCCESS;
+  // The help speaks the user's language: translations need an application object, and a core
+  // one needs no display.
+  {
+    const QCoreApplication helpOnly(argc, argv);
+    installTranslations();
+    if (const CommandLineResult early =
+            parseCommandLine(argumentList(argc, argv), build::kVersionUrl);
+        const auto* print = std::get_if<PrintAndExit>(&early)) {
+      printToStandardOutput(print->text);
+      return EXIT_SUCCESS;
+    }
   }
 
   fallBackToOffscreenWithoutDisplay();
@@ -98,6 +106,7 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
   QApplication::setApplicationName(kApplicationName);
   QApplication::setApplicationVersion(build::kVersion);
   QGuiApplication::setDesktopFileName(build::kAppId);
+  installTranslations();
 
   // The application object took its own options (-platform, ...) out of argc and argv.
   const CommandLineResult parsed = parseCommandLine(argumentList(argc, argv), build::kVersionUrl);

@@ -1,6 +1,7 @@
 #include "platform/qt/startup/RecordingMenu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QWidget>
 #include <string>
@@ -12,11 +13,15 @@
 namespace lumiwand::qt {
 namespace {
 
-constexpr const char* kStartTitle = "&Record Motion…";
-constexpr const char* kStopTitle = "Stop &Recording";
-constexpr const char* kStartTip = "Write every good motion reading to a file that replays it";
-constexpr const char* kStopTip = "Stop recording; the file keeps what was recorded";
-constexpr const char* kRefusedTitle = "Can't record motion";
+constexpr const char* kStartTitle = QT_TRANSLATE_NOOP("RecordingMenu", "&Record Motion…");
+constexpr const char* kStopTitle = QT_TRANSLATE_NOOP("RecordingMenu", "Stop &Recording");
+constexpr const char* kStartTip =
+    QT_TRANSLATE_NOOP("RecordingMenu", "Write every good motion reading to a file that replays it");
+constexpr const char* kStopTip =
+    QT_TRANSLATE_NOOP("RecordingMenu", "Stop recording; the file keeps what was recorded");
+constexpr const char* kRefusedTitle = QT_TRANSLATE_NOOP("RecordingMenu", "Can't record motion");
+
+QString translated(const char* text) { return QCoreApplication::translate("RecordingMenu", text); }
 
 }  // namespace
 
@@ -37,15 +42,16 @@ void RecordingMenu::toggle() {
     if (file.isEmpty()) return;
     // The name reaches the file system byte for byte, as a --record argument does.
     const std::string problem = host_.startRecording(QFile::encodeName(file).toStdString());
-    if (!problem.empty()) showWarningBox(&window_, kRefusedTitle, problem);
+    if (!problem.empty())
+      showWarningBox(&window_, translated(kRefusedTitle).toStdString(), problem);
   }
   showState();
 }
 
 void RecordingMenu::showState() {
   const bool recording = !host_.recordingFile().empty();
-  action_.setText(QString::fromUtf8(recording ? kStopTitle : kStartTitle));
-  action_.setToolTip(QString::fromUtf8(recording ? kStopTip : kStartTip));
+  action_.setText(translated(recording ? kStopTitle : kStartTitle));
+  action_.setToolTip(translated(recording ? kStopTip : kStartTip));
 }
 
 }  // namespace lumiwand::qt
