@@ -7,6 +7,7 @@
 #include "app/LiveView.h"
 #include "backlight/LightResult.h"
 #include "diagnostics/StatusText.h"
+#include "diagnostics/UserNotice.h"
 #include "motion/MachineClass.h"
 #include "motion/ReadingStatus.h"
 #include "platform/SoundBank.h"

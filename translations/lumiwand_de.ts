@@ -694,6 +694,13 @@ Neueste Version: %2</translation>
     </message>
 </context>
 <context>
+    <name>Sensor</name>
+    <message>
+        <source>the laptop&apos;s accelerometer (%1)</source>
+        <translation>Beschleunigungssensor des Laptops (%1)</translation>
+    </message>
+</context>
+<context>
     <name>ShortcutList</name>
     <message>
         <source>%1 (%2 window)</source>

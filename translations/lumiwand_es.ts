@@ -280,6 +280,21 @@ Versión más reciente: %2</translation>
     </message>
 </context>
 <context>
+    <name>Gesture</name>
+    <message>
+        <source>hit</source>
+        <translation>impacto</translation>
+    </message>
+    <message>
+        <source>strike</source>
+        <translation>golpe</translation>
+    </message>
+    <message>
+        <source>swing</source>
+        <translation>barrido</translation>
+    </message>
+</context>
+<context>
     <name>HandOff</name>
     <message>
         <source>the desktop could not open it</source>
@@ -494,6 +509,30 @@ Versión más reciente: %2</translation>
         <source>Jolt</source>
         <translation>Sacudida</translation>
     </message>
+    <message>
+        <source>No motion yet</source>
+        <translation>Aún no hay movimiento</translation>
+    </message>
+    <message>
+        <source>Roll %1, tilt %2, swing %3, jolt %4; no gesture yet</source>
+        <translation>Balanceo %1, cabeceo %2, barrido %3, sacudida %4; aún ningún gesto</translation>
+    </message>
+    <message>
+        <source>Roll %1, tilt %2, swing %3, jolt %4; last gesture: %5, just now</source>
+        <translation>Balanceo %1, cabeceo %2, barrido %3, sacudida %4; último gesto: %5, ahora mismo</translation>
+    </message>
+    <message>
+        <source>Roll %1, tilt %2, swing %3, jolt %4; last gesture: %5, under a second ago</source>
+        <translation>Balanceo %1, cabeceo %2, barrido %3, sacudida %4; último gesto: %5, hace menos de un segundo</translation>
+    </message>
+    <message>
+        <source>Roll %1, tilt %2, swing %3, jolt %4; last gesture: %5, 1 second ago</source>
+        <translation>Balanceo %1, cabeceo %2, barrido %3, sacudida %4; último gesto: %5, hace 1 segundo</translation>
+    </message>
+    <message>
+        <source>Roll %1, tilt %2, swing %3, jolt %4; last gesture: %5, %6 seconds ago</source>
+        <translation>Balanceo %1, cabeceo %2, barrido %3, sacudida %4; último gesto: %5, hace %6 segundos</translation>
+    </message>
 </context>
 <context>
     <name>Notice</name>
@@ -641,6 +680,24 @@ Versión más reciente: %2</translation>
     <message>
         <source>Can&apos;t record motion</source>
         <translation>No se puede grabar el movimiento</translation>
+    </message>
+</context>
+<context>
+    <name>ReportButton</name>
+    <message>
+        <source>Nothing to report</source>
+        <translation>Nada que informar</translation>
+    </message>
+    <message>
+        <source>Thank you!</source>
+        <translation>¡Gracias!</translation>
+    </message>
+</context>
+<context>
+    <name>Sensor</name>
+    <message>
+        <source>the laptop&apos;s accelerometer (%1)</source>
+        <translation>el acelerómetro del portátil (%1)</translation>
     </message>
 </context>
 <context>

@@ -69,7 +69,8 @@ void addLabels(QMainWindow& window, std::vector<ShortcutRow>& rows) {
     const QKeySequence mnemonic = QKeySequence::mnemonic(label->text());
     if (mnemonic.isEmpty() || label->buddy() == nullptr) continue;
     QString name = plainText(label->text());
-    if (name.endsWith(':')) name.chop(1);
+    // French sets a no-break space before the colon; neither belongs in "Go to %1".
+    if (name.endsWith(':')) name = name.chopped(1).trimmed();
     rows.push_back({shown(mnemonic),
                     placed(translated(QT_TRANSLATE_NOOP("ShortcutList", "Go to %1")).arg(name),
                            *label, window)});
