@@ -25,56 +25,10 @@ const auto* const kQt =
 
 // --- The scale in g ---
 
-struct AxisCase {
-  const char* name;
-  double extent;  // counts at the plot's top edge
-  std::vector<std::string> labels;
-  int perSide = kMaxTicksPerSide;
-};
-
-// GoogleTest looks for this name.
-void PrintTo(const AxisCase& c, std::ostream* out) {  // NOLINT(readability-identifier-naming)
-  *out << c.name;
-}
-
-class GScale : public ::testing::TestWithParam<AxisCase> {};
-
-TEST_P(GScale, LabelsRoundStepsWithinTheRange) {
-  const AxisCase& c = GetParam();
-  const std::vector<AxisTick> ticks = gScaleTicks(c.extent, c.perSide);
-  std::vector<std::string> labels;
-  for (const AxisTick& tick : ticks) {
-    labels.push_back(tick.label);
-    // Every tick is drawn inside the plot.
-    if (std::isfinite(c.extent)) {
-      EXPECT_LE(std::abs(tick.value), std::abs(c.extent) + 1e-9);
-    }
-  }
-  EXPECT_EQ(labels, c.labels);
-}
-
 constexpr double kG = kCountsPerG;
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, GScale,
-    ::testing::Values(
-        // The plot at rest never zooms in further than 32 counts, with 10 % headroom.
-        AxisCase{"at_rest", 35.2, {"0.2 g", "0", "-0.2 g"}},
-        AxisCase{"two_quarter_steps", 0.6 * kG, {"0.5 g", "0.25 g", "0", "-0.25 g", "-0.5 g"}},
-        AxisCase{"whole_g", 2.2 * kG, {"2 g", "1 g", "0", "-1 g", "-2 g"}},
-        AxisCase{"just_one_g", 1.0 * kG, {"1 g", "0.5 g", "0", "-0.5 g", "-1 g"}},
-        AxisCase{"a_hard_hit", 30 * kG, {"20 g", "0", "-20 g"}},
-        AxisCase{"finer_than_any_step", 0.05 * kG, {"0"}}, AxisCase{"nothing", 0, {"0"}},
-        AxisCase{"negative_extent_as_its_size", -2.2 * kG, {"2 g", "1 g", "0", "-1 g", "-2 g"}},
-        AxisCase{"not_a_number", std::numeric_limits<double>::quiet_NaN(), {"0"}},
-        AxisCase{"infinite", std::numeric_limits<double>::infinity(), {"0"}},
-        // A short plot has room for fewer labels.
-        AxisCase{"one_a_side", 2.2 * kG, {"2 g", "0", "-2 g"}, 1},
-        AxisCase{"none_a_side_still_one", 2.2 * kG, {"2 g", "0", "-2 g"}, 0}),
-    [](const auto& tested) { return std::string(tested.param.name); });
-
 TEST(GScaleValues, EachTickSitsAtItsLabelsCounts) {
-  for (const AxisTick& tick : gScaleTicks(2.2 * kG)) {
+  for (const AxisTick& tick : gScaleCovering(2.2 * kG, 2).ticks) {
     const double g = tick.label == "0" ? 0 : std::stod(tick.label);
     EXPECT_DOUBLE_EQ(tick.value, g * kG) << tick.label;
   }

@@ -16,10 +16,6 @@ constexpr int kLargestDecade = 6;
 // Steps that fit a whole number of times into the reach count as fitting, despite rounding.
 constexpr double kSlack = 1e-9;
 
-int stepsWithin(double reach, double step) {
-  return static_cast<int>(std::floor(reach / step + kSlack));
-}
-
 // "0.25 g", "2 g", "-0.5 g": at most two decimals, none when whole.
 std::string label(double g) {
   constexpr long kHundred = 100;
@@ -34,19 +30,6 @@ std::string label(double g) {
     if (fraction % kTen != 0) shown += std::to_string(fraction % kTen);
   }
   return shown + " g";
-}
-
-// The finest round step, in g, of which at most `perSide` fit into `reach` g; 0 when no step
-// fits at all.
-double stepFor(double reach, int perSide) {
-  for (int power = 0; power <= kLargestDecade; ++power) {
-    for (const double step : kSteps) {
-      const double g = step * std::pow(kDecade, power);
-      if (g > reach) return 0;
-      if (stepsWithin(reach, g) <= perSide) return g;
-    }
-  }
-  return 0;
 }
 
 // The ticks at every step from `count` steps up down to `count` steps below zero.
@@ -84,13 +67,6 @@ CoveringScale gScaleCovering(double reach, int perSide) {
   if (step == 0) return {std::fabs(reach), {{0, "0"}}};
   const int count = stepsCovering(g, step);
   return {count * step * kCountsPerG, ticksOf(step, count)};
-}
-
-std::vector<AxisTick> gScaleTicks(double extent, int perSide) {
-  const double reach = std::fabs(extent) / kCountsPerG;
-  const double step = std::isfinite(reach) ? stepFor(reach, std::max(perSide, 1)) : 0;
-  if (step == 0) return {{0, "0"}};
-  return ticksOf(step, stepsWithin(reach, step));
 }
 
 }  // namespace lumiwand

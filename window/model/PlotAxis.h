@@ -15,13 +15,6 @@ struct AxisTick {
   bool operator==(const AxisTick&) const = default;
 };
 
-// The labelled ticks of the plot's vertical axis, whose edges show +-`extent` counts: zero and a
-// round step in g (0.1, 0.2, 0.25, 0.5, 1, 2, 5 and on by tens) as often as fits within the
-// extent, at most `perSide` each way (at least one), from the top down. Just "0" when even the
-// finest step lies outside the extent.
-inline constexpr int kMaxTicksPerSide = 2;
-std::vector<AxisTick> gScaleTicks(double extent, int perSide = kMaxTicksPerSide);
-
 // A scale that covers values up to `reach` counts either way (its sign ignored): the finest
 // round step of which at most `perSide` (at least one) reach to `reach` or past it, and its
 // ticks from the top one, the first at or above `reach`, down to minus it. No value drawn on it
