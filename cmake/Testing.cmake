@@ -1,3 +1,8 @@
+# Every binary the unit-labelled tests run, and what they need to run. The sanitizer build names
+# this target, so it skips the program, the end-to-end suites and the tools it never runs; a unit
+# suite left out of it fails there as a missing executable, never silently.
+add_custom_target(lumiwand_unit_suites)
+
 # lumiwand_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 # A GoogleTest executable whose cases CTest discovers when the tests run.
 function(lumiwand_add_test)
@@ -7,6 +12,9 @@ function(lumiwand_add_test)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
+  endif()
+  if("unit" IN_LIST ARG_LABELS)
+    add_dependencies(lumiwand_unit_suites ${ARG_NAME})
   endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
