@@ -23,8 +23,6 @@ FIRST_TICK = r"^tick 11 "
 RECORDED_AT_LEAST = 10
 # Five ticks: a recording that went on after its stop would have written by then.
 AFTER_STOP_SECONDS = 0.5
-MENU_ATTEMPTS = 3
-MENU_SHOW_SECONDS = 3.0
 # A replay that lasts while the test records from it: two minutes at 10 Hz.
 LONG_READINGS = 1200
 # A file that can take no more after a few dozen readings, as on a full disk: the process's
@@ -60,17 +58,6 @@ class ReplayAndRecordTest(unittest.TestCase):
         widgets.wait_for(lambda: (predicate(status_line(widgets)), status_line(widgets)),
                          "the status line to %s" % description)
 
-    def choose_from_menu(self, widgets, command):
-        # A click that lands while the window takes its focus back from a closing dialog opens
-        # nothing: the menu is opened again until the item shows.
-        for _ in range(MENU_ATTEMPTS):
-            widgets.click(widgets.find(MENU, "menu item"))
-            item = widgets.find(command, "menu item")
-            if e2e.wait_until(lambda: widgets.showing(item), MENU_SHOW_SECONDS, 0.1):
-                widgets.click(item)
-                return
-        self.fail("the %r menu item never showed" % command)
-
     def recorded_lines(self, path):
         try:
             with open(path, encoding="utf-8") as kept:
@@ -102,7 +89,7 @@ class ReplayAndRecordTest(unittest.TestCase):
         app.wait_for_line(r"^tick ", e2e.START_DEADLINE)
         take = self.session.path("my-take")  # the suffix is added
 
-        self.choose_from_menu(widgets, RECORD_COMMAND)
+        e2e.choose_from_menu(widgets, MENU, RECORD_COMMAND)
         dialog_name = widgets.find(None, "text", window=SAVE_DIALOG)
         widgets.refresh(dialog_name).queryEditableText().setTextContents(take)
         ui.do_action(widgets, widgets.find("Save", "push button", window=SAVE_DIALOG), "Press")
@@ -114,7 +101,7 @@ class ReplayAndRecordTest(unittest.TestCase):
                                   len(self.recorded_lines(recorded))),
                          "%d readings to reach %s" % (RECORDED_AT_LEAST, recorded))
 
-        self.choose_from_menu(widgets, STOP_COMMAND)
+        e2e.choose_from_menu(widgets, MENU, STOP_COMMAND)
         app.wait_for_line(r"Stopped recording motion; it is kept in .*my-take\.motion$")
         self.wait_for_status(
             widgets, lambda text: text.endswith("; recording stopped, kept in " + recorded),
@@ -135,7 +122,7 @@ class ReplayAndRecordTest(unittest.TestCase):
     def test_a_file_that_cannot_be_written_is_said_and_nothing_is_lost(self):
         app, widgets = self.start(["--replay", self.long])
         app.wait_for_line(r"^tick ", e2e.START_DEADLINE)
-        self.choose_from_menu(widgets, RECORD_COMMAND)
+        e2e.choose_from_menu(widgets, MENU, RECORD_COMMAND)
         dialog_name = widgets.find(None, "text", window=SAVE_DIALOG)
         # The replayed file itself: recording onto it would empty what plays.
         widgets.refresh(dialog_name).queryEditableText().setTextContents(self.long)
@@ -166,7 +153,7 @@ class ReplayAndRecordTest(unittest.TestCase):
         for line in lines:
             self.assertRegex(line, r"^\d+ 2 3$", "only whole readings are kept")
         # The menu offers a new recording, not to stop one that no longer runs.
-        self.choose_from_menu(widgets, RECORD_COMMAND)
+        e2e.choose_from_menu(widgets, MENU, RECORD_COMMAND)
         widgets.find(None, "text", window=SAVE_DIALOG)
 
 

@@ -21,8 +21,6 @@ SOURCE_DIR = Path(os.environ.get("LUMIWAND_SOURCE_DIR", Path(__file__).resolve()
 # Qt reads the language from these itself; C.UTF-8 is always there, a de_DE locale may not be.
 LANG = {"LANG": "C.UTF-8", "LC_ALL": "", "LC_MESSAGES": ""}
 READINGS = [(11, 1, 1), (40, 1, 1), (80, 90, 1), (11, 1, 1), (60, 20, 5), (11, 1, 1)] * 4
-MENU_ATTEMPTS = 3
-MENU_SHOW_SECONDS = 3.0
 HELP_DEADLINE = 30
 
 
@@ -75,15 +73,6 @@ class TranslationsTest(unittest.TestCase):
         self.addCleanup(app.stop)
         return app, self.session.widgets(app)
 
-    def choose_from_menu(self, widgets, menu, command):
-        for _ in range(MENU_ATTEMPTS):
-            widgets.click(widgets.find(menu, "menu item"))
-            item = widgets.find(command, "menu item")
-            if e2e.wait_until(lambda: widgets.showing(item), MENU_SHOW_SECONDS, 0.1):
-                widgets.click(item)
-                return
-        self.fail("the %r menu item never showed" % command)
-
     def help_text(self, language):
         run = subprocess.run([e2e.BIN, "--help"], capture_output=True, text=True,
                              timeout=HELP_DEADLINE,
@@ -102,7 +91,7 @@ class TranslationsTest(unittest.TestCase):
         widgets.find(self.german("MainWindow", "Power"))
 
         menu = plain(self.german("MainWindow", "&Lumiwand"))
-        self.choose_from_menu(widgets, menu, plain(self.german("MainWindow", "&Preferences…")))
+        e2e.choose_from_menu(widgets, menu, plain(self.german("MainWindow", "&Preferences…")))
         title = self.german("lumiwand::qt::PreferencesDialog", "Preferences")
         for source in ("Flash the keyboard light", "Sound volume"):
             widgets.find(self.german("lumiwand::qt::PreferencesDialog", source), window=title)

@@ -38,7 +38,7 @@ from .sound_server import (SOUND_SERVER_DEADLINE, kill_sound_server, sound_serve
                            start_sound_server)
 from .stand_ins import recorded_lines, write_recording_xdg_open
 from .version_service import VERSION_SERVICE_PATH, VersionService
-from .window import window_id
+from .window import choose_from_menu, window_id
 
 __all__ = [
     "APPLESMC_DEVICE_PATH", "BIN", "BUILD_DIR", "BUS_DEADLINE", "BYTES_PER_SAMPLE", "BYTES_PER_SECOND",
@@ -47,7 +47,7 @@ __all__ = [
     "SYSTEM_LOG_PREFIX", "VERSION_SERVICE_PATH", "WIDGET_DEADLINE", "WINDOW_FRAMES", "WINDOW_SECONDS",
     "AccessibilityBus", "App", "HarnessError", "Line", "LoopbackHttpService", "QuietRequestHandler", "Recorder", "Recording", "Session",
     "StreamCapture", "VersionService", "Widgets",
-    "app_version", "applesmc_device", "bank_files", "dmi_device", "keyboard_led_device", "kill_sound_server",
+    "app_version", "applesmc_device", "choose_from_menu", "bank_files", "dmi_device", "keyboard_led_device", "kill_sound_server",
     "recorded_lines", "require_environment",
     "shared_accessibility_bus", "sound_seconds", "sound_server_running", "sounds_dir",
     "start_session_bus", "start_sound_server", "stop_process_group", "umockdev_description",

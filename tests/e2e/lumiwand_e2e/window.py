@@ -18,3 +18,20 @@ def window_id(app):
     if found is None:
         raise AssertionError("no Lumiwand window on the display\n" + app.stderr_tail())
     return found
+
+
+# A click that lands while the window takes its focus back from a closing dialog opens nothing:
+# the menu is opened again until the item shows, this many times at most.
+MENU_ATTEMPTS = 3
+MENU_SHOW_SECONDS = 3.0
+
+
+def choose_from_menu(widgets, menu, command):
+    """Opens the menu named `menu` and clicks its item `command`."""
+    for _ in range(MENU_ATTEMPTS):
+        widgets.click(widgets.find(menu, "menu item"))
+        item = widgets.find(command, "menu item")
+        if wait_until(lambda: widgets.showing(item), MENU_SHOW_SECONDS, 0.1):
+            widgets.click(item)
+            return
+    raise AssertionError("the %r menu item never showed" % command)
