@@ -195,6 +195,28 @@ TEST_F(HostRecordingTest, ARecordingThatStopsByItselfGivesTheMenuBackItsStartAnd
   EXPECT_EQ(action.text().toStdString(), "&Record Motion\u2026");
 }
 
+// Start-up ends the host before the window that owns the menu; a menu closed first must not be
+// reached by a recording that stops later. Either way round, nothing touches what is gone (the
+// sanitizer run sees a touch).
+TEST_F(HostRecordingTest, TheMenuAndTheHostMayEachGoFirst) {
+  LaunchOptions launch;
+  launch.recordFile = "/tmp/first.motion";
+  QWidget window;
+  QAction action(&window);
+  {
+    auto running = host(launch);
+    auto menu = std::make_unique<RecordingMenu>(action, window, *running);
+    running.reset();
+  }
+  {
+    auto running = host(launch);
+    { const RecordingMenu menu(action, window, *running); }
+    ASSERT_TRUE(factory.stopped);
+    factory.stopped();
+    EXPECT_EQ(running->recordingFile(), "");
+  }
+}
+
 TEST(RecordingStatus, TheSensorInUseAndTheFileItsReadingsGoToAreSaidTogether) {
   StatusLine line;
   line.setNotice(Notice::kSensor, "Using Wireless Controller Motion Sensors");

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QWidget>
 #include <string>
 
@@ -28,11 +29,13 @@ QString translated(const char* text) { return QCoreApplication::translate("Recor
 RecordingMenu::RecordingMenu(QAction& action, QWidget& window, ControllerHost& host)
     : QObject(&window), action_(action), window_(window), host_(host) {
   QObject::connect(&action_, &QAction::triggered, this, [this] { toggle(); });
-  host_.onRecordingStopped([this] { showState(); });
+  // The guard, not a hook taken back at destruction: start-up ends the host before the window
+  // and this menu with it, and whichever goes first, the other must not reach it.
+  host_.onRecordingStopped([menu = QPointer<RecordingMenu>(this)] {
+    if (menu != nullptr) menu->showState();
+  });
   showState();
 }
-
-RecordingMenu::~RecordingMenu() { host_.onRecordingStopped({}); }
 
 void RecordingMenu::toggle() {
   if (!host_.recordingFile().empty()) {

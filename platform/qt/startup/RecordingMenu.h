@@ -15,9 +15,10 @@ class ControllerHost;
 // and whatever recorded before goes on.
 class RecordingMenu : public QObject {
  public:
-  // action, window and host outlive this object.
+  // action and window outlive this object; host outlives every use of the menu (a click), but
+  // may be gone before the menu itself is destroyed.
   RecordingMenu(QAction& action, QWidget& window, ControllerHost& host);
-  ~RecordingMenu() override;
+  ~RecordingMenu() override = default;
   RecordingMenu(const RecordingMenu&) = delete;
   RecordingMenu& operator=(const RecordingMenu&) = delete;
 
