@@ -11,38 +11,14 @@ import re
 import subprocess
 import time
 import unittest
-import xml.etree.ElementTree as ElementTree
-from pathlib import Path
 
 import diagnostics_ui as ui
 import lumiwand_e2e as e2e
 
-SOURCE_DIR = Path(os.environ.get("LUMIWAND_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 # Qt reads the language from these itself; C.UTF-8 is always there, a de_DE locale may not be.
 LANG = {"LANG": "C.UTF-8", "LC_ALL": "", "LC_MESSAGES": ""}
 READINGS = [(11, 1, 1), (40, 1, 1), (80, 90, 1), (11, 1, 1), (60, 20, 5), (11, 1, 1)] * 4
 HELP_DEADLINE = 30
-
-
-def translation(language, context, source):
-    """The catalogue's finished translation of `source`, or None."""
-    root = ElementTree.parse(SOURCE_DIR / "translations" / f"lumiwand_{language}.ts").getroot()
-    for group in root.iter("context"):
-        if group.findtext("name") != context:
-            continue
-        for message in group.iter("message"):
-            if message.findtext("source") != source:
-                continue
-            text = message.find("translation")
-            if text is None or text.get("type") in ("unfinished", "obsolete", "vanished"):
-                return None
-            return text.text or None
-    return None
-
-
-def plain(text):
-    """A title as screen readers read it: the mnemonic's marker out, a doubled one kept."""
-    return text.replace("&&", "\x01").replace("&", "").replace("\x01", "&")
 
 
 def environment(language):
@@ -61,7 +37,7 @@ class TranslationsTest(unittest.TestCase):
         cls.session.close()
 
     def german(self, context, source):
-        text = translation("de", context, source)
+        text = e2e.translation("de", context, source)
         if text is None:
             self.fail("lumiwand_de.ts has no finished translation of %r (%s)" % (source, context))
         return text
@@ -90,8 +66,8 @@ class TranslationsTest(unittest.TestCase):
                          "the status line to read %r" % replaying)
         widgets.find(self.german("MainWindow", "Power"))
 
-        menu = plain(self.german("MainWindow", "&Lumiwand"))
-        e2e.choose_from_menu(widgets, menu, plain(self.german("MainWindow", "&Preferences…")))
+        menu = e2e.plain(self.german("MainWindow", "&Lumiwand"))
+        e2e.choose_from_menu(widgets, menu, e2e.plain(self.german("MainWindow", "&Preferences…")))
         title = self.german("lumiwand::qt::PreferencesDialog", "Preferences")
         for source in ("Flash the keyboard light", "Sound volume"):
             widgets.find(self.german("lumiwand::qt::PreferencesDialog", source), window=title)
@@ -116,7 +92,7 @@ class TranslationsTest(unittest.TestCase):
     def test_help_in_french_and_english_without_a_catalogue(self):
         english = self.help_text("C")
         self.assertIn("Show this help and exit.", english)
-        french = translation("fr", "CommandLine", "Show this help and exit.")
+        french = e2e.translation("fr", "CommandLine", "Show this help and exit.")
         if french is None:
             self.fail("lumiwand_fr.ts has no finished translation of the --help line")
         self.assertIn(french, self.help_text("fr"))

@@ -1,7 +1,7 @@
 """The window on the real X server at 1x and 2x: at the minimum size it asks the window manager
 for, every readout and its label show side by side, none over another, and that minimum fits the
-screen (at 2x the readouts take two rows); the debug panel is a dialog to screen readers and
-opens beside the main window."""
+screen (at 2x the readouts take two rows), in English and in French, the widest of the window's
+languages; the debug panel is a dialog to screen readers and opens beside the main window."""
 
 import os
 import re
@@ -18,6 +18,8 @@ READOUTS = ("Roll", "Tilt", "Swing", "Jolt")
 MINIMUM_HINT = re.compile(r"program specified minimum size: (\d+) by (\d+)")
 # The screen scripts/test-env.sh gives Xvfb.
 SCREEN = (1280, 800)
+# English, and French, whose readout labels are the widest; Qt reads LANGUAGE itself.
+SCALES_AND_LANGUAGES = (("1", "C"), ("2", "C"), ("1", "fr"), ("2", "fr"))
 
 
 def run(*command):
@@ -68,10 +70,10 @@ class WindowFitTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.close()
 
-    def start(self, scale):
+    def start(self, scale, language="C"):
         # A config folder of its own, so no remembered window place leaks in.
         env = {"XDG_CONFIG_HOME": self.session.path("config-%d" % time.monotonic_ns()),
-               "QT_SCALE_FACTOR": scale}
+               "QT_SCALE_FACTOR": scale, "LANGUAGE": language, "LANG": "C.UTF-8"}
         app = self.session.app(args=["--replay", DEMO], env=env).start()
         self.addCleanup(app.stop)
         return app, self.session.widgets(app)
@@ -80,18 +82,28 @@ class WindowFitTest(unittest.TestCase):
         box = widgets.refresh(node).queryComponent().getExtents(widgets.pyatspi.DESKTOP_COORDS)
         return box.x, box.y, box.width, box.height
 
-    def readout_boxes(self, widgets):
+    def shown(self, language, text):
+        """`text` as the window shows it in `language`."""
+        if language == "C":
+            return text
+        shown = e2e.translation(language, "MainWindow", text)
+        if shown is None:
+            self.fail("lumiwand_%s.ts has no finished translation of %r" % (language, text))
+        return shown
+
+    def readout_boxes(self, widgets, language):
         """Each readout field and its label, by name, with their extents on the screen."""
         boxes = {}
         for name in READOUTS:
-            boxes[name] = self.extents(widgets, widgets.find(name))
-            boxes[name + ":"] = self.extents(widgets, widgets.find(name + ":", "label"))
+            label = self.shown(language, name + ":")
+            boxes[name] = self.extents(widgets, widgets.find(self.shown(language, name)))
+            boxes[label] = self.extents(widgets, widgets.find(label, "label"))
         return boxes
 
     def test_at_its_minimum_the_readouts_show_side_by_side(self):
-        for scale in ("1", "2"):
-            with self.subTest(scale=scale):
-                app, widgets = self.start(scale)
+        for scale, language in SCALES_AND_LANGUAGES:
+            with self.subTest(scale=scale, language=language):
+                app, widgets = self.start(scale, language)
                 window = main_window_id()
                 width, height = minimum_hint(window)
                 self.assertLessEqual((width, height), SCREEN, "the minimum fits the screen")
@@ -104,7 +116,7 @@ class WindowFitTest(unittest.TestCase):
                                           self.extents(widgets, main)),
                                  "the window to take its minimum size %r" % (sizes,))
                 frame = self.extents(widgets, main)
-                boxes = self.readout_boxes(widgets)
+                boxes = self.readout_boxes(widgets, language)
                 names = sorted(boxes)
                 for index, name in enumerate(names):
                     self.assertTrue(inside(boxes[name], frame), "%s %r lies outside the window %r"

@@ -23,6 +23,7 @@ available there, whichever module owns it.
 
 from .accessibility import Widgets
 from .app import STDERR_TAIL_LINES, SYSTEM_LOG_PREFIX, App, app_version
+from .catalogues import plain, translation
 from .buses import AccessibilityBus, shared_accessibility_bus, start_session_bus
 from .devices import (APPLESMC_DEVICE_PATH, applesmc_device, dmi_device, keyboard_led_device,
                       umockdev_description)
@@ -47,9 +48,9 @@ __all__ = [
     "SYSTEM_LOG_PREFIX", "VERSION_SERVICE_PATH", "WIDGET_DEADLINE", "WINDOW_FRAMES", "WINDOW_SECONDS",
     "AccessibilityBus", "App", "HarnessError", "Line", "LoopbackHttpService", "QuietRequestHandler", "Recorder", "Recording", "Session",
     "StreamCapture", "VersionService", "Widgets",
-    "app_version", "applesmc_device", "choose_from_menu", "bank_files", "dmi_device", "keyboard_led_device", "kill_sound_server",
+    "app_version", "applesmc_device", "choose_from_menu", "bank_files", "dmi_device", "keyboard_led_device", "kill_sound_server", "plain",
     "recorded_lines", "require_environment",
     "shared_accessibility_bus", "sound_seconds", "sound_server_running", "sounds_dir",
-    "start_session_bus", "start_sound_server", "stop_process_group", "umockdev_description",
+    "start_session_bus", "start_sound_server", "stop_process_group", "translation", "umockdev_description",
     "wait_until", "window_id", "write_recording_xdg_open",
 ]
