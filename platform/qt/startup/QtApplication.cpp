@@ -89,16 +89,15 @@ int runApplication(int argc, char** argv, const ControllerPreparer& preparer) {
   // --help and --version answer before the application object exists, which needs a display.
   // Anything else is parsed again below, once Qt has taken its own options (-platform, ...).
   // The help speaks the user's language: translations need an application object, and a core
-  // one needs no display.
-  {
+  // one needs no display; only a run that prints makes one, so a start loads them once.
+  if (std::holds_alternative<PrintAndExit>(
+          parseCommandLine(argumentList(argc, argv), build::kVersionUrl))) {
     const QCoreApplication helpOnly(argc, argv);
     installTranslations();
-    if (const CommandLineResult early =
-            parseCommandLine(argumentList(argc, argv), build::kVersionUrl);
-        const auto* print = std::get_if<PrintAndExit>(&early)) {
-      printToStandardOutput(print->text);
-      return EXIT_SUCCESS;
-    }
+    const CommandLineResult translated =
+        parseCommandLine(argumentList(argc, argv), build::kVersionUrl);
+    printToStandardOutput(std::get<PrintAndExit>(translated).text);
+    return EXIT_SUCCESS;
   }
 
   fallBackToOffscreenWithoutDisplay();
